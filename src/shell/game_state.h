@@ -1,0 +1,80 @@
+// GameState: the one record of runtime state, owned by the game object for the whole run and
+// passed by reference to every subsystem. Plain data with initialised members; each subsystem
+// owns the part it names and reads the rest. Allocate it on the heap (it holds the two fixed
+// 256 KiB script buffers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "audio/sound_state.h"
+#include "common/rng.h"
+#include "graphics/layer_state.h"
+#include "resources/archive_index.h"
+#include "script/script_state.h"
+#include "script/variable_store.h"
+#include "shell/settings.h"
+#include "text/text_state.h"
+
+namespace hotaru {
+
+class DevTrace;
+
+// GameMode values.
+enum : int32_t {
+  kModeScript = 0,
+  kModeWindowHidden = 1,
+  kModeStaffRoll = 3,
+  kModeMap = 4,
+  kModeTextRoll = 5,
+  kModeGallery = 6,
+  kModePictureScroll = 7,
+  kModeRecollection = 8,
+};
+
+struct GameState {
+  // Start-up and shell.
+  bool QuitRequested = false;
+  int32_t CpuLevel = 2;
+  bool SoundDevicePresent = false;
+  bool FirstPassPending = false;
+  bool BoldStyle = false;
+  SettingValues Settings;
+  std::string SaveDir;  // where save/, save0.dat, kaiso.dat and MOST0.dat live
+  std::array<int32_t, 500> RecollectionTable{};
+
+  // Main loop.
+  int32_t GameMode = kModeScript;
+  int32_t PassCounter = 0;
+  int32_t TimerTicks = 0;
+  int32_t CdCheckCountdown = 10;
+  int32_t SaveLoadScreen = 0;
+  int32_t PromptKind = 0;
+  bool EffectBusy = false;
+  bool TransitionRunning = false;
+  int32_t SkipRequest = 0;
+  int32_t SkipState = 0;
+  int32_t ClickWait = 0;
+  int32_t InteractionKind = 0;
+  int32_t TextWaitTicks = 0;
+  bool WaitVoiceEnd = false;
+  int32_t AutoLevel = 0;
+  int32_t AutoDelay = 0;
+  int32_t ClickDebounce = 0;
+  Rng Random;
+
+  // Subsystems.
+  ArchiveSet Archives;
+  ScriptState Script;
+  VariableStore Vars;
+  std::array<std::array<char, 32>, 20> NameSlots{};
+  LayerState Layers;
+  TextState Text;
+  SoundState Sound;
+
+  // Where script errors and engine events are reported; null when nobody listens.
+  DevTrace* Trace = nullptr;
+};
+
+}  // namespace hotaru
