@@ -20,6 +20,16 @@
 namespace hotaru {
 
 class DevTrace;
+class SoundSystem;
+class GlyphCache;
+
+// The services GameState points to: objects with behaviour (files, threads, caches) that live
+// beside the state for the whole run. Not owned; null when absent.
+struct EngineServices {
+  DevTrace* Trace = nullptr;
+  SoundSystem* Sound = nullptr;
+  GlyphCache* Glyphs = nullptr;
+};
 
 // GameMode values.
 enum : int32_t {
@@ -73,8 +83,7 @@ struct GameState {
   TextState Text;
   SoundState Sound;
 
-  // Where script errors and engine events are reported; null when nobody listens.
-  DevTrace* Trace = nullptr;
+  EngineServices Services;
 };
 
 }  // namespace hotaru

@@ -1,0 +1,40 @@
+#include "tools/dev_trace.h"
+
+#include "common/sjis.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace hotaru {
+
+DevTrace::DevTrace(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+
+DevTrace::~DevTrace() {
+  if (file_) std::fclose(file_);
+}
+
+void DevTrace::Emit(std::string_view ev, nlohmann::json fields) {
+  if (!file_) return;
+  nlohmann::json line = nlohmann::json::object();
+  line["t"] = ThePlatform().Ticks();
+  line["ev"] = ev;
+  for (auto& [key, value] : fields.items()) line[key] = value;
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+}
+
+bool Tracing(const GameState& state) { return state.Services.Trace != nullptr; }
+
+void Trace(GameState& state, int channel, std::string_view sjisMessage) {
+  if (!state.Services.Trace) return;
+  state.Services.Trace->Emit("trace",
+                             {{"channel", channel}, {"msg", sjis::ToUtf8Lossy(sjisMessage)}});
+}
+
+void TraceEvent(GameState& state, std::string_view ev, nlohmann::json fields) {
+  if (!state.Services.Trace) return;
+  state.Services.Trace->Emit(ev, std::move(fields));
+}
+
+}  // namespace hotaru
