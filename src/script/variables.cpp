@@ -1,0 +1,63 @@
+#include "script/variables.h"
+
+#include "shell/game_state.h"
+
+namespace hotaru {
+namespace {
+
+int FlagAreaStart(FlagSpace space) {
+  switch (space) {
+    case FlagSpace::E: return kFlagBytesE;
+    case FlagSpace::F: return kFlagBytesF;
+    case FlagSpace::T: return kFlagBytesT;
+    case FlagSpace::Seen: return kFlagBytesSeen;
+  }
+  return 0;
+}
+
+bool ValidFlag(FlagSpace space, int number) { return number >= 0 && number < FlagCount(space); }
+
+}  // namespace
+
+int FlagCount(FlagSpace space) {
+  switch (space) {
+    case FlagSpace::E:
+    case FlagSpace::F: return 1024;
+    case FlagSpace::T: return 10000;
+    case FlagSpace::Seen: return 2000;
+  }
+  return 0;
+}
+
+void SetFlag(GameState& state, FlagSpace space, int number) {
+  if (!ValidFlag(space, number)) return;
+  state.Vars.Flags[size_t(FlagAreaStart(space) + number / 8)] |= uint8_t(1u << (number % 8));
+}
+
+void ClearFlag(GameState& state, FlagSpace space, int number) {
+  if (!ValidFlag(space, number)) return;
+  state.Vars.Flags[size_t(FlagAreaStart(space) + number / 8)] &= uint8_t(~(1u << (number % 8)));
+}
+
+bool TestFlag(const GameState& state, FlagSpace space, int number) {
+  if (!ValidFlag(space, number)) return false;
+  return (state.Vars.Flags[size_t(FlagAreaStart(space) + number / 8)] >> (number % 8)) & 1;
+}
+
+bool ValidValueIndex(int index) { return index >= 0 && index < kValueCount; }
+
+int32_t Value(const GameState& state, int index) {
+  return ValidValueIndex(index) ? state.Vars.Values[size_t(index)] : 0;
+}
+
+bool SetValue(GameState& state, int index, int32_t value) {
+  if (!ValidValueIndex(index)) return false;
+  state.Vars.Values[size_t(index)] = value;
+  return true;
+}
+
+void OnSaveEnableChanged(GameState&) {
+  // The tool bar is drawn by the input subsystem; it hooks in here once it exists.
+}
+
+}  // namespace hotaru
