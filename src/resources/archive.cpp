@@ -1,0 +1,148 @@
+#include "resources/archive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "resources/archive_format.h"
+#include "script/script_state.h"
+#include "shell/game_state.h"
+#include "tools/dev_trace.h"
+
+namespace hotaru {
+
+static_assert(kMaxScriptEntrySize == uint32_t(kScriptBufferSize),
+              "script entries are refused exactly when they would not fit the script buffer");
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::optional<uint64_t> FileSize(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
+  const long size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return std::nullopt;
+  return uint64_t(size);
+}
+
+// Reads up to `length` bytes at `offset`; the result is shorter when the file ends first.
+Bytes ReadAt(std::FILE* f, uint64_t offset, size_t length) {
+  Bytes out;
+  if (offset > uint64_t(std::numeric_limits<long>::max()) ||
+      std::fseek(f, long(offset), SEEK_SET) != 0)
+    return out;
+  out.resize(length);
+  out.resize(std::fread(out.data(), 1, length, f));
+  return out;
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+void ReadInto(GameState& state, const std::string& gameDir, Archive a) {
+  std::vector<std::string> problems;
+  state.Archives[a] =
+      ReadArchiveIndex(GameFilePath(gameDir, ArchiveFileName(a)), IsScriptArchive(a), &problems);
+  for (const auto& p : problems) Trace(state, 3, "MBL: " + p);
+}
+
+}  // namespace
+
+ParsedArchiveIndex ReadArchiveTable(const std::string& path, bool scriptLayout, bool* missing) {
+  const ArchiveLayout layout = scriptLayout ? ArchiveLayout::Script : ArchiveLayout::General;
+  ParsedArchiveIndex parsed;
+  if (missing) *missing = false;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    if (missing) *missing = errno == ENOENT;
+    parsed.problems.push_back(std::string("cannot open: ") + std::strerror(errno));
+  } else if (auto fileSize = FileSize(f.get()); !fileSize) {
+    parsed.problems.push_back("cannot read");
+  } else {
+    Bytes head = ReadAt(f.get(), 0, ArchiveHeaderSize(layout));
+    if (auto tableEnd = ArchiveTableEnd(head, layout); tableEnd && *tableEnd <= *fileSize) {
+      head = ReadAt(f.get(), 0, size_t(*tableEnd));
+    }
+    f.reset();
+    parsed = ParseArchiveIndex(head, *fileSize, layout);
+  }
+  parsed.index.Path = path;
+  parsed.index.ScriptLayout = scriptLayout;
+  if (scriptLayout && !parsed.tableOk) parsed.index.NameWidth = kScriptNameWidth;
+  return parsed;
+}
+
+ArchiveIndex ReadArchiveIndex(const std::string& path, bool scriptLayout,
+                              std::vector<std::string>* problems) {
+  bool missing = false;
+  ParsedArchiveIndex parsed = ReadArchiveTable(path, scriptLayout, &missing);
+  if (problems && !missing) {
+    for (const auto& p : parsed.problems) problems->push_back(FileNameOf(path) + ": " + p);
+  }
+  return std::move(parsed.index);
+}
+
+std::string GameFilePath(const std::string& gameDir, std::string_view fileName) {
+  namespace fs = std::filesystem;
+  const fs::path dir = gameDir.empty() ? fs::path(".") : fs::path(gameDir);
+  const fs::path exact = dir / fs::path(fileName);
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact.string();
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = lower(std::string(fileName));
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (lower(it->path().filename().string()) == wanted) return it->path().string();
+  }
+  return exact.string();
+}
+
+void LoadArchiveIndexes(GameState& state, const std::string& gameDir) {
+  for (int a = 0; a < int(Archive::Count); ++a) ReadInto(state, gameDir, Archive(a));
+}
+
+void ReloadScriptIndexes(GameState& state, const std::string& gameDir) {
+  ReadInto(state, gameDir, Archive::Data);
+  ReadInto(state, gameDir, Archive::Data2);
+}
+
+std::optional<Bytes> ReadEntryPart(const ArchiveIndex& index, int entry, uint64_t start,
+                                   size_t length) {
+  if (!index.IsUsable(entry)) return std::nullopt;
+  const uint64_t offset = index.Offsets[size_t(entry)];
+  const uint64_t size = index.Sizes[size_t(entry)];
+  if (start >= size) return Bytes();
+  const size_t wanted = size_t(std::min<uint64_t>(length, size - start));
+
+  File f(std::fopen(index.Path.c_str(), "rb"));
+  if (!f) return std::nullopt;
+  // The file may have changed since its index was read: never return fewer bytes than asked.
+  auto fileSize = FileSize(f.get());
+  if (!fileSize || offset + size > *fileSize) return std::nullopt;
+  Bytes data = ReadAt(f.get(), offset + start, wanted);
+  if (data.size() != wanted) return std::nullopt;
+  if (index.ScriptLayout) NegateBytes(data);
+  return data;
+}
+
+std::optional<Bytes> ReadEntry(const ArchiveIndex& index, int entry) {
+  if (!index.IsUsable(entry)) return std::nullopt;
+  return ReadEntryPart(index, entry, 0, index.Sizes[size_t(entry)]);
+}
+
+std::optional<Bytes> ReadNamedEntry(const ArchiveIndex& index, std::string_view name) {
+  return ReadEntry(index, index.Find(name));
+}
+
+}  // namespace hotaru
