@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "resources/archive_format.h"
+#include "resources/archive_lookup.h"
 #include "shell/game_state.h"
 #include "support/test_support.h"
 
@@ -322,6 +323,76 @@ TEST_F(ArchiveSetTest, ScriptIndexesCanBeReadAgain) {
   ReloadScriptIndexes(*state, dir.path().string());
   EXPECT_EQ(ReadNamedEntry(state->Archives[Archive::Data], "MAIN"), B("two!"));
   EXPECT_EQ(state->Archives[Archive::Data].Find("added"), 1);
+}
+
+// Search orders across the archives (indexes only; no files).
+ArchiveIndex IndexOf(std::initializer_list<const char*> names) {
+  std::vector<ArchiveSourceEntry> entries;
+  for (const char* n : names) entries.push_back({n, B(n)});
+  auto built = BuildArchive(entries, ArchiveLayout::General);
+  return ParseArchiveIndex(built.bytes, built.bytes.size(), ArchiveLayout::General).index;
+}
+
+TEST(ArchiveLookup, SearchOrders) {
+  ArchiveSet set;
+  set[Archive::Data] = IndexOf({"MAIN", "BASE"});
+  set[Archive::Data2] = IndexOf({"X", "MAIN"});
+  set[Archive::Gra] = IndexOf({"BG01", "BG02", "BG03"});
+  set[Archive::Gra2] = IndexOf({"BG02", "BG03"});
+  set[Archive::Gjp] = IndexOf({"BG03"});
+  set[Archive::Wav1] = IndexOf({"V1", "V5"});
+  set[Archive::Wav4] = IndexOf({"V4", "E0"});
+  set[Archive::Wav5] = IndexOf({"V5"});
+  set[Archive::Se0] = IndexOf({"E0", "E2"});
+  set[Archive::Se2] = IndexOf({"E2", "LOOP"});
+  set[Archive::Bgm] = IndexOf({"M1", "M01", "M100"});
+  set[Archive::Anim] = IndexOf({"OP", "ED"});
+
+  struct Case {
+    const char* what;
+    std::optional<EntryRef> got;
+    Archive archive;
+    int entry;
+  } cases[] = {
+      {"script in data2 first", FindScriptEntry(set, "main"), Archive::Data2, 1},
+      {"script only in data", FindScriptEntry(set, "base"), Archive::Data, 1},
+      {"picture only in gra", FindPictureEntry(set, "bg01"), Archive::Gra, 0},
+      {"gra2 before gra", FindPictureEntry(set, "BG02"), Archive::Gra2, 0},
+      {"gjp before both", FindPictureEntry(set, "BG03"), Archive::Gjp, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.got) << c.what;
+    EXPECT_EQ(c.got->archive, c.archive) << c.what;
+    EXPECT_EQ(c.got->entry, c.entry) << c.what;
+  }
+  EXPECT_FALSE(FindScriptEntry(set, "none"));
+  EXPECT_FALSE(FindPictureEntry(set, "MAIN"));
+
+  struct SoundCase {
+    const char* name;
+    Archive archive;
+    SoundKind kind;
+  } sounds[] = {
+      {"v5", Archive::Wav5, SoundKind::WaveFile},
+      {"V1", Archive::Wav1, SoundKind::CompressedVoice},
+      {"v4", Archive::Wav4, SoundKind::CompressedVoice},
+      {"E0", Archive::Wav4, SoundKind::CompressedVoice},  // every voice archive before effects
+      {"e2", Archive::Se0, SoundKind::CompressedEffect},
+      {"loop", Archive::Se2, SoundKind::LoopingEffect},
+  };
+  for (const auto& c : sounds) {
+    auto got = FindSound(set, c.name);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->where.archive, c.archive) << c.name;
+    EXPECT_EQ(got->kind, c.kind) << c.name;
+  }
+  EXPECT_FALSE(FindSound(set, "MAIN"));
+
+  EXPECT_EQ(FindMusic(set, 1), 1);  // "M01", not "M1"
+  EXPECT_EQ(FindMusic(set, 100), 2);
+  EXPECT_EQ(FindMusic(set, 2), -1);
+  EXPECT_EQ(FindAnimation(set, "ed"), 1);
+  EXPECT_EQ(FindAnimation(set, "MAIN"), -1);
 }
 
 TEST(ArchiveNames, FixedSetInStartUpOrder) {
