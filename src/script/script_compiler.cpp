@@ -1,28 +1,88 @@
 #include "script/script_compiler.h"
 
+#include <cstdio>
+
 #include "common/sjis.h"
 
 namespace hotaru {
+namespace {
 
-CompiledScript CompileScriptSource(std::string_view src) {
-  CompiledScript result;
-  if (src.size() >= 3 && src.substr(0, 3) == "\xEF\xBB\xBF") src.remove_prefix(3);  // BOM
-  int lineNo = 0;
+constexpr size_t kMaxLineBytes = 255;
+
+// Length of the UTF-8 sequence starting at text[pos], or 0 when it is malformed.
+size_t Utf8SequenceLength(std::string_view text, size_t pos) {
+  const uint8_t b = uint8_t(text[pos]);
+  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || pos + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((uint8_t(text[pos + k]) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+char32_t DecodeUtf8(std::string_view ch) {
+  const uint8_t b = uint8_t(ch[0]);
+  if (ch.size() == 1) return b;
+  char32_t cp = b & (0x7F >> ch.size());
+  for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (uint8_t(ch[k]) & 0x3F);
+  return cp;
+}
+
+// One problem for each character of a line that has no Shift-JIS form or is not UTF-8.
+void ReportUnconvertible(std::string_view line, int lineNo, std::vector<ScriptProblem>& out) {
+  for (size_t pos = 0; pos < line.size();) {
+    const size_t n = Utf8SequenceLength(line, pos);
+    if (n == 0) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "byte 0x%02X is not UTF-8", unsigned(uint8_t(line[pos])));
+      out.push_back({lineNo, buf});
+      ++pos;
+      continue;
+    }
+    const std::string_view ch = line.substr(pos, n);
+    if (!sjis::FromUtf8(ch)) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "U+%04X", unsigned(DecodeUtf8(ch)));
+      out.push_back({lineNo, std::string(buf) + " '" + std::string(ch) +
+                                 "' has no Shift-JIS form"});
+    }
+    pos += n;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string_view> SourceLines(std::string_view src) {
+  std::vector<std::string_view> lines;
+  if (src.starts_with("\xEF\xBB\xBF")) src.remove_prefix(3);
   size_t pos = 0;
   while (pos < src.size()) {
     size_t end = src.find('\n', pos);
     if (end == std::string_view::npos) end = src.size();
     std::string_view line = src.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+CompiledScript CompileScriptSource(std::string_view src) {
+  CompiledScript result;
+  int lineNo = 0;
+  for (std::string_view line : SourceLines(src)) {
     ++lineNo;
     auto converted = sjis::FromUtf8(line);
     if (!converted) {
-      result.problems.push_back({lineNo, "a character has no Shift-JIS form"});
+      ReportUnconvertible(line, lineNo, result.problems);
       converted = sjis::FromUtf8Lossy(line);
+    }
+    if (converted->size() > kMaxLineBytes) {
+      result.problems.push_back({lineNo, "line is " + std::to_string(converted->size()) +
+                                             " bytes in Shift-JIS (at most 255)"});
     }
     result.bytes.insert(result.bytes.end(), converted->begin(), converted->end());
     result.bytes.push_back(0);
-    pos = end + 1;
   }
   return result;
 }

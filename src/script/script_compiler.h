@@ -18,12 +18,19 @@ struct ScriptProblem {
 
 struct CompiledScript {
   Bytes bytes;  // the script entry as held in memory (not negated)
-  std::vector<ScriptProblem> problems;  // characters without a Shift-JIS form, and the like
+  // Characters without a Shift-JIS form (each one; it is stored as '?'), bytes that are not
+  // UTF-8, and lines longer than the 255 bytes a script line may have (stored as they are; the
+  // runtime cuts them).
+  std::vector<ScriptProblem> problems;
   bool ok() const { return problems.empty(); }
 };
 
 CompiledScript CompileScriptSource(std::string_view utf8Source);
 // The UTF-8 source of a script entry; bytes that are not Shift-JIS become '?'.
 std::string DecompileScript(ByteView entry);
+
+// The lines of a source as the compiler reads them: a leading byte-order mark is dropped, lines
+// end at "\n" (a "\r" before it is dropped), and a last line without "\n" is a line.
+std::vector<std::string_view> SourceLines(std::string_view utf8Source);
 
 }  // namespace hotaru

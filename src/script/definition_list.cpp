@@ -1,0 +1,69 @@
+#include "script/definition_list.h"
+
+#include <algorithm>
+
+#include "common/sjis.h"
+#include "platform/platform.h"
+#include "script/number_text.h"
+#include "script/script_memory.h"
+#include "shell/game_state.h"
+
+namespace hotaru {
+
+bool LoadDefinition(GameState& state, std::string_view name) {
+  return FindScript(state, name, kLoadAux);
+}
+
+bool DefLinesLeft(const GameState& state, int32_t pos) {
+  return pos >= 0 && pos < state.Script.AuxScriptLength;
+}
+
+std::string ReadDefLine(const GameState& state, int32_t& pos) {
+  const ScriptState& script = state.Script;
+  const int32_t length = std::clamp(script.AuxScriptLength, 0, kScriptBufferSize);
+  if (pos < 0) pos = 0;
+  if (pos >= length) {
+    pos = length;
+    return {};
+  }
+  const char* begin = reinterpret_cast<const char*>(script.AuxScriptBuffer.data());
+  const char* end = std::find(begin + pos, begin + length, '\0');
+  std::string line(begin + pos, end);
+  pos = std::min(int32_t(end - begin) + 1, length);
+  return line;
+}
+
+std::string GetField(std::string_view line, int n) {
+  if (n < 0) return {};
+  size_t start = 0;
+  for (int k = 0; k < n; ++k) {
+    const size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) return {};
+    start = comma + 1;
+  }
+  const size_t end = line.find(',', start);
+  return std::string(line.substr(start, end == std::string_view::npos ? line.npos : end - start));
+}
+
+std::optional<int32_t> FindDefSection(const GameState& state, std::string_view label) {
+  const std::string wanted = sjis::UpperCase(label);
+  int32_t pos = 0;
+  while (DefLinesLeft(state, pos)) {
+    if (sjis::UpperCase(ReadDefLine(state, pos)) == wanted) return pos;
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> StrictInt(std::string_view text) {
+  if (auto value = ParseStrictInt(text)) return value;
+  MessageBoxSpec box;
+  box.caption = "Error!";
+  box.text.assign(1, '\'');
+  box.text += sjis::ToUtf8Lossy(text);
+  box.text += "' is not a valid integer value";
+  box.icon = MessageBoxIcon::Stop;
+  ThePlatform().MessageBox(box);
+  return std::nullopt;
+}
+
+}  // namespace hotaru
