@@ -6,6 +6,7 @@
 
 #include "common/sjis.h"
 #include "resources/archive.h"
+#include "resources/archive_lookup.h"
 #include "shell/game_state.h"
 #include "tools/dev_trace.h"
 
@@ -103,17 +104,16 @@ void InstallScript(GameState& state, std::string_view name, ByteView entry, int 
 
 bool FindScript(GameState& state, std::string_view name, int mode) {
   name = UpToNul(name);
-  for (Archive archive : {Archive::Data2, Archive::Data}) {
-    const ArchiveIndex& index = state.Archives[archive];
-    const int entry = index.Find(name);
-    if (entry < 0) continue;
-    if (mode != kLoadMain && mode != kLoadAux) return true;
-    auto bytes = ReadEntry(index, entry);
-    if (!bytes) continue;  // unreadable: as if this archive did not hold it
-    InstallScript(state, name, *bytes, mode);
-    return true;
+  const auto where = FindScriptEntry(state.Archives, name);
+  if (!where) return false;
+  if (mode != kLoadMain && mode != kLoadAux) return true;
+  const auto bytes = ReadEntry(state.Archives[where->archive], where->entry);
+  if (!bytes) {
+    Trace(state, 3, "script " + std::string(name) + ": entry unreadable");
+    return false;
   }
-  return false;
+  InstallScript(state, name, *bytes, mode);
+  return true;
 }
 
 void ResetScriptState(GameState& state) {
