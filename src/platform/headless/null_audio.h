@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 
@@ -12,21 +14,40 @@ namespace hotaru {
 
 class NullAudioDevice : public AudioDevice {
  public:
+  NullAudioDevice() = default;
+  ~NullAudioDevice() override;
+  NullAudioDevice(const NullAudioDevice&) = delete;
+  NullAudioDevice& operator=(const NullAudioDevice&) = delete;
+
   bool Open(const AudioFormat& wanted, AudioSource* source) override;
   void Close() override;
   bool IsOpen() const override { return source_ != nullptr; }
   AudioFormat Format() const override { return format_; }
+  // Rendering happens on the caller's thread inside Advance: nothing to lock out.
   void Lock() override {}
   void Unlock() override {}
 
   // Called by the headless clock: renders the frames that ms milliseconds of play consume.
+  // Fractions of a frame carry over, so n calls of 1 ms render exactly what one call of n ms does.
   void Advance(uint32_t ms);
-  // Everything rendered from now on is also written to this WAV file.
-  void SetCaptureFile(const std::string& path);
+  // Everything rendered from now on is also written to this WAV file (16-bit PCM at the device
+  // format); false when it cannot be created. The header is kept valid after every write.
+  bool SetCaptureFile(const std::string& path);
+
+  // Frames rendered since Open.
+  uint64_t FramesRendered() const { return framesRendered_; }
 
  private:
+  void WriteCapture(const int16_t* samples, size_t count);
+  void CloseCapture();
+
   AudioSource* source_ = nullptr;
   AudioFormat format_;
+  uint64_t msSinceOpen_ = 0;
+  uint64_t framesRendered_ = 0;
+  std::vector<int16_t> block_;
+  std::FILE* capture_ = nullptr;
+  uint64_t captureBytes_ = 0;
 };
 
 }  // namespace hotaru

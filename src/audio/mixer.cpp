@@ -1,0 +1,255 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio_convert.h"
+
+namespace hotaru {
+
+namespace {
+constexpr int kBlockFrames = 1024;  // frames mixed per pass of Render
+constexpr int kFeedFrames = 256;    // source frames handed to a stream converter at a time
+constexpr int32_t kUnityGain = 65536;
+}  // namespace
+
+int32_t VolumeToGain(int32_t volume) {
+  if (volume <= -10000) return 0;
+  if (volume >= 0) return kUnityGain;
+  return int32_t(std::lround(65536.0 * std::pow(10.0, double(volume) / 2000.0)));
+}
+
+struct Mixer::Buffer {
+  WaveFormat format;
+  // The buffer's bytes in its own format, kept in 16-bit storage so that native sounds are read
+  // as samples without reinterpreting bytes.
+  std::vector<int16_t> storage;
+  uint32_t bytes = 0;
+  uint32_t sourceFrames = 0;
+  bool looping = false;
+  bool streaming = false;
+  bool native = false;             // same format as the output: played from storage
+  std::vector<int16_t> converted;  // a fixed sound converted to the output format
+  uint64_t convertedFrames = 0;
+  std::unique_ptr<PcmStreamConverter> converter;  // a streaming sound in another format
+  int32_t volume = 0;
+  int32_t gain = kUnityGain;
+
+  // Playback state, changed by the audio thread.
+  bool playing = true;
+  uint64_t position = 0;  // native: source frames; converted: output frames; stream: frames fed
+  bool flushed = false;
+
+  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(storage.data()); }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(storage.data()); }
+  uint32_t PlayPositionBytes() const {
+    uint64_t frame = position;
+    if (!native && !converter) {
+      frame = convertedFrames ? position * sourceFrames / convertedFrames : 0;
+    }
+    return uint32_t(std::min<uint64_t>(frame, sourceFrames) * format.BlockAlign);
+  }
+};
+
+Mixer::Mixer(AudioFormat output) {
+  SetOutputFormat(output);
+}
+
+Mixer::~Mixer() = default;
+
+void Mixer::SetOutputFormat(const AudioFormat& output) {
+  std::lock_guard lock(mutex_);
+  output_ = output;
+  acc_.assign(size_t(kBlockFrames) * size_t(output.channels), 0);
+  scratch_.assign(size_t(kBlockFrames) * size_t(output.channels), 0);
+}
+
+std::unique_ptr<Mixer::Buffer> Mixer::Swap(SoundChannel channel, std::unique_ptr<Buffer> next) {
+  std::lock_guard lock(mutex_);
+  std::swap(channels_[size_t(channel)], next);
+  return next;  // freed by the caller, outside the lock
+}
+
+bool Mixer::Start(SoundChannel channel, const WaveFormat& format, ByteView pcm, bool looping,
+                  int32_t volume, bool streaming) {
+  Release(channel);
+  if (!format.IsPlayablePcm()) return false;
+  uint32_t bytes = uint32_t(pcm.size() - pcm.size() % format.BlockAlign);
+  if (bytes == 0) return false;
+
+  auto buffer = std::make_unique<Buffer>();
+  buffer->format = format;
+  buffer->bytes = bytes;
+  buffer->sourceFrames = bytes / format.BlockAlign;
+  buffer->looping = looping;
+  buffer->streaming = streaming;
+  buffer->volume = volume;
+  buffer->gain = VolumeToGain(volume);
+  buffer->storage.resize((size_t(bytes) + 1) / 2);
+  std::memcpy(buffer->Bytes(), pcm.data(), bytes);
+  buffer->native = format.BitsPerSample == 16 && int(format.Channels) == output_.channels &&
+                   int(format.SamplesPerSec) == output_.rate;
+  if (!buffer->native) {
+    PcmLayout layout{int(format.SamplesPerSec), int(format.Channels),
+                     format.BitsPerSample == 8 ? SampleType::U8 : SampleType::S16};
+    if (streaming) {
+      buffer->converter = std::make_unique<PcmStreamConverter>(layout, output_);
+      if (!buffer->converter->Ok()) return false;
+    } else {
+      if (!ConvertPcm(layout, pcm.first(bytes), output_, buffer->converted)) return false;
+      buffer->convertedFrames = buffer->converted.size() / size_t(output_.channels);
+      if (buffer->convertedFrames == 0) return false;
+    }
+  }
+  Swap(channel, std::move(buffer));
+  return true;
+}
+
+void Mixer::Release(SoundChannel channel) {
+  Swap(channel, nullptr);
+}
+
+void Mixer::ReleaseAll() {
+  for (int c = 0; c < kSoundChannelCount; ++c) Release(SoundChannel(c));
+}
+
+bool Mixer::Holds(SoundChannel channel) const {
+  std::lock_guard lock(mutex_);
+  return channels_[size_t(channel)] != nullptr;
+}
+
+bool Mixer::IsPlaying(SoundChannel channel) const {
+  std::lock_guard lock(mutex_);
+  const Buffer* b = channels_[size_t(channel)].get();
+  return b && b->playing;
+}
+
+uint32_t Mixer::PlayPosition(SoundChannel channel) const {
+  std::lock_guard lock(mutex_);
+  const Buffer* b = channels_[size_t(channel)].get();
+  return b ? b->PlayPositionBytes() : 0;
+}
+
+bool Mixer::Write(SoundChannel channel, uint32_t offset, const uint8_t* data, size_t size) {
+  std::lock_guard lock(mutex_);
+  Buffer* b = channels_[size_t(channel)].get();
+  if (!b || !b->streaming || offset > b->bytes || size > b->bytes - offset) return false;
+  std::memcpy(b->Bytes() + offset, data, size);
+  return true;
+}
+
+void Mixer::SetVolume(SoundChannel channel, int32_t volume) {
+  int32_t gain = VolumeToGain(volume);
+  std::lock_guard lock(mutex_);
+  if (Buffer* b = channels_[size_t(channel)].get()) {
+    b->volume = volume;
+    b->gain = gain;
+  }
+}
+
+int32_t Mixer::Volume(SoundChannel channel) const {
+  std::lock_guard lock(mutex_);
+  const Buffer* b = channels_[size_t(channel)].get();
+  return b ? b->volume : 0;
+}
+
+void Mixer::SetMasterVolume(int32_t volume) {
+  int32_t gain = VolumeToGain(volume);
+  std::lock_guard lock(mutex_);
+  masterVolume_ = volume;
+  masterGain_ = gain;
+}
+
+int32_t Mixer::MasterVolume() const {
+  std::lock_guard lock(mutex_);
+  return masterVolume_;
+}
+
+namespace {
+
+void Accumulate(int32_t* acc, const int16_t* src, size_t samples, int32_t gain) {
+  if (gain == kUnityGain) {
+    for (size_t i = 0; i < samples; ++i) acc[i] += src[i];
+  } else if (gain != 0) {
+    for (size_t i = 0; i < samples; ++i) acc[i] += int32_t((int64_t(src[i]) * gain) >> 16);
+  }
+}
+
+}  // namespace
+
+void Mixer::MixBuffer(Buffer& b, int32_t* acc, int frames) {
+  const int channels = output_.channels;
+  int done = 0;
+  while (done < frames && b.playing) {
+    const int16_t* src = nullptr;
+    int n = 0;
+    if (!b.converter) {
+      const int16_t* base = b.native ? b.storage.data() : b.converted.data();
+      uint64_t total = b.native ? b.sourceFrames : b.convertedFrames;
+      n = int(std::min<uint64_t>(uint64_t(frames - done), total - b.position));
+      src = base + b.position * uint64_t(channels);
+      b.position += uint64_t(n);
+      if (b.position >= total) {
+        if (b.looping) {
+          b.position = 0;
+        } else {
+          b.playing = false;
+        }
+      }
+    } else {
+      int available = b.converter->Available();
+      if (available == 0) {
+        if (b.flushed) {
+          b.playing = false;
+          break;
+        }
+        uint64_t count = std::min<uint64_t>(kFeedFrames, b.sourceFrames - b.position);
+        if (!b.converter->Put(b.Bytes() + b.position * b.format.BlockAlign,
+                              size_t(count) * b.format.BlockAlign)) {
+          b.playing = false;
+          break;
+        }
+        b.position += count;
+        if (b.position >= b.sourceFrames) {
+          if (b.looping) {
+            b.position = 0;
+          } else {
+            b.converter->Flush();
+            b.flushed = true;
+          }
+        }
+        continue;
+      }
+      n = b.converter->Get(scratch_.data(), std::min({frames - done, available, kBlockFrames}));
+      if (n <= 0) {
+        b.playing = false;
+        break;
+      }
+      src = scratch_.data();
+    }
+    Accumulate(acc + size_t(done) * size_t(channels), src, size_t(n) * size_t(channels), b.gain);
+    done += n;
+  }
+}
+
+void Mixer::Render(int16_t* out, int frames) {
+  std::lock_guard lock(mutex_);
+  const int channels = output_.channels;
+  while (frames > 0) {
+    int n = std::min(frames, kBlockFrames);
+    size_t samples = size_t(n) * size_t(channels);
+    std::fill_n(acc_.begin(), samples, 0);
+    for (auto& buffer : channels_) {
+      if (buffer && buffer->playing) MixBuffer(*buffer, acc_.data(), n);
+    }
+    for (size_t i = 0; i < samples; ++i) {
+      int64_t v = masterGain_ == kUnityGain ? acc_[i] : (int64_t(acc_[i]) * masterGain_) >> 16;
+      out[i] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+    }
+    out += samples;
+    frames -= n;
+  }
+}
+
+}  // namespace hotaru
