@@ -9,6 +9,8 @@
 #include "audio/wady.h"
 #include "audio/wave_file.h"
 #include "commands.h"
+#include "resources/archive.h"
+#include "resources/archive_format.h"
 
 namespace hotaru::tool {
 namespace {
@@ -31,7 +33,12 @@ struct SourceOptions {
 };
 
 Bytes ReadArchiveEntry(const std::string& archive, const std::string& name) {
-  throw ToolError{"cannot read " + name + " from " + archive + ": archive reading is not built in"};
+  std::vector<std::string> problems;
+  ArchiveIndex index = ReadArchiveIndex(archive, IsScriptArchiveFileName(archive), &problems);
+  if (index.Count == 0 && !problems.empty()) throw ToolError{problems.front()};
+  std::optional<Bytes> entry = ReadNamedEntry(index, name);
+  if (!entry) throw ToolError{archive + " has no readable entry " + name};
+  return *entry;
 }
 
 // The entry named by the options: a file of its own, or NAME inside --archive FILE.

@@ -7,6 +7,9 @@
 
 namespace hotaru {
 
+// LoopEffectName holds at most this many bytes (save files keep it in 30 with the terminator).
+constexpr size_t kLoopEffectNameMax = 29;
+
 struct SoundState {
   bool SoundAvailable = false;
   int32_t MasterVolume = 0;
