@@ -5,7 +5,7 @@ BUILD      ?= build
 BUILD_TYPE ?= Release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean tsan
 
 all: build
 
@@ -29,3 +29,9 @@ bench: build
 
 clean:
 	@rm -rf $(BUILD)
+
+# The unit tests under ThreadSanitizer (the audio thread handover).
+tsan:
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOTARU_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target hotaru-unit-tests
+	@build-tsan/tests/hotaru-unit-tests --gtest_filter='Mixer.*:SoundTest.*'
