@@ -147,9 +147,16 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
 
 }  // namespace
 
+void TakeVolumeSettings(GameState& state) {
+  state.Sound.VoiceVolume = state.Settings.Vol1;
+  state.Sound.EffectVolume = state.Settings.Vol2;
+  state.Sound.MusicVolume = state.Settings.Vol3;
+}
+
 bool InitSound(GameState& state) {
   SoundSystem* sound = state.Services.Sound;
   state.Sound.SoundAvailable = false;
+  TakeVolumeSettings(state);
   if (!sound) return false;
   const AudioFormat primary{22050, 2};
   sound->Mix().SetOutputFormat(primary);

@@ -17,8 +17,11 @@ namespace hotaru {
 struct GameState;
 
 // --- Output ------------------------------------------------------------------------------------
-// Opens the output device at 22,050 frames a second, two channels, 16 bits, takes the master
-// volume, and prepares the music work buffers. Failure leaves SoundAvailable false for the run.
+// Takes the voice, effect and music volumes from the settings read at start-up (Vol1 to Vol3).
+void TakeVolumeSettings(GameState& state);
+// Takes the volume settings, opens the output device at 22,050 frames a second, two channels,
+// 16 bits, takes the master volume, and prepares the music work buffers. Failure leaves
+// SoundAvailable false for the run.
 bool InitSound(GameState& state);
 // Stops everything and closes the device.
 void ShutdownSound(GameState& state);

@@ -125,7 +125,13 @@ class SoundTest : public ::testing::Test {
 };
 
 TEST_F(SoundTest, InitOpensThePrimaryFormat) {
-  Init();
+  state_->Settings.Vol1 = -100;
+  state_->Settings.Vol2 = -200;
+  state_->Settings.Vol3 = -300;
+  ASSERT_TRUE(InitSound(*state_));
+  EXPECT_EQ(state_->Sound.VoiceVolume, -100);
+  EXPECT_EQ(state_->Sound.EffectVolume, -200);
+  EXPECT_EQ(state_->Sound.MusicVolume, -300);
   EXPECT_TRUE(state_->Sound.SoundAvailable);
   EXPECT_TRUE(device_.IsOpen());
   EXPECT_EQ(device_.Format().rate, 22050);
@@ -145,6 +151,29 @@ TEST_F(SoundTest, WithoutSoundEverythingIsANoOp) {
   SetMusic(*state_, 3);
   PumpMusic(*state_);
   EXPECT_EQ(state_->Vars.S(CurrentMusicTrack), 3);
+}
+
+class NoDevice : public AudioDevice {
+ public:
+  bool Open(const AudioFormat&, AudioSource*) override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  AudioFormat Format() const override { return {}; }
+  void Lock() override {}
+  void Unlock() override {}
+};
+
+TEST_F(SoundTest, ADeviceThatFailsToOpenLeavesTheGameSilent) {
+  NoDevice none;
+  SoundSystem silent(none, sound_->Clock());
+  state_->Services.Sound = &silent;
+  EXPECT_FALSE(InitSound(*state_));
+  EXPECT_FALSE(state_->Sound.SoundAvailable);
+  SetArchive(Archive::Wav1, {{"V1", LevelEntry(1, 100, 2)}});
+  EXPECT_EQ(PlayNamedSound(*state_, "V1"), 0);
+  EXPECT_FALSE(IsVoicePlaying(*state_));
+  EXPECT_FALSE(silent.Mix().Holds(SoundChannel::Voice));
+  state_->Services.Sound = sound_.get();
 }
 
 TEST_F(SoundTest, SearchOrderDecidesChannelAndLooping) {
