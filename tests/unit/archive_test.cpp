@@ -145,6 +145,41 @@ TEST(ArchiveFormat, TruncatedOrAbsurdTablesGiveAnEmptyIndexAndAProblem) {
   }
 }
 
+// Damaged archives: whatever the bytes, the index keeps its invariants and never lets an entry
+// reach past the file.
+TEST(ArchiveFormat, DamagedTablesKeepTheIndexSafe) {
+  Bytes good = BuildArchive({{"A", B("0123456789")}, {"BB", B("xyz")}, {"CCC", {}}},
+                            ArchiveLayout::General, 8)
+                   .bytes;
+  Bytes goodScript =
+      BuildArchive({{"MAIN", B("abc")}, {"SUB", B("de")}}, ArchiveLayout::Script).bytes;
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 22695477u + 1u) >> 16; };
+  for (int round = 0; round < 4000; ++round) {
+    const bool script = round % 2 == 1;
+    Bytes bytes = script ? goodScript : good;
+    for (int flips = 1 + int(next() % 4); flips > 0; --flips) {
+      bytes[next() % bytes.size()] = uint8_t(next());
+    }
+    bytes.resize(next() % (bytes.size() + 1));
+    auto parsed = ParseArchiveIndex(bytes, bytes.size(),
+                                    script ? ArchiveLayout::Script : ArchiveLayout::General);
+    const ArchiveIndex& index = parsed.index;
+    ASSERT_EQ(size_t(index.Count), index.Names.size());
+    ASSERT_EQ(index.Names.size(), index.Offsets.size());
+    ASSERT_EQ(index.Names.size(), index.Sizes.size());
+    ASSERT_EQ(index.Names.size(), index.Usable.size());
+    ASSERT_TRUE(parsed.tableOk || index.Count == 0);
+    for (int i = 0; i < index.Count; ++i) {
+      if (!index.IsUsable(i)) continue;
+      ASSERT_LE(uint64_t(index.Offsets[size_t(i)]) + index.Sizes[size_t(i)], bytes.size());
+      if (script) {
+        ASSERT_LE(index.Sizes[size_t(i)], kMaxScriptEntrySize);
+      }
+    }
+  }
+}
+
 TEST(ArchiveFormat, ScriptArchiveNamesAreRecognised) {
   EXPECT_TRUE(IsScriptArchiveFileName("mg_data.mbl"));
   EXPECT_TRUE(IsScriptArchiveFileName("/x/y/MG_DATA2.MBL"));
