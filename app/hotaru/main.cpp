@@ -1,1 +1,138 @@
-int main() { return 0; }
+// hotaru: plays the game whose mg_*.mbl archives are in a folder, in a window or headless.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/headless/headless_platform.h"
+#include "platform/instance_lock.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/automation.h"
+#include "shell/game.h"
+#include "tools/dev_trace.h"
+
+namespace {
+
+std::string DefaultConfigDir() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/hotaru";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.config/hotaru";
+  return ".hotaru";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace hotaru;
+
+  CLI::App app{"hotaru: plays the game whose mg_*.mbl archives are in the game folder"};
+  std::string gameDir = ".";
+  std::string configDir = DefaultConfigDir();
+  std::string saveDir, inputPath, tracePath, audioOut;
+  bool headless = false, realtime = false;
+  int cpuLevel = -1;
+  app.add_option("--game", gameDir, "folder of the game's archives (default: the current folder)");
+  app.add_flag("--headless", headless, "run without a window (virtual clock; see docs/headless.md)");
+  app.add_option("--input", inputPath, "headless: file of input commands, one a line");
+  app.add_option("--trace", tracePath, "write the developer trace (JSON lines) to this file");
+  app.add_flag("--realtime", realtime, "headless: use the real clock instead of the virtual one");
+  app.add_option("--config-dir", configDir, "folder of the settings file and the instance lock")
+      ->default_str(configDir);
+  app.add_option("--save-dir", saveDir,
+                 "folder of save/, save0.dat, kaiso.dat and MOST0.dat (default: the game folder)");
+  app.add_option("--cpu-level", cpuLevel, "force the processor level (2: vector kernels; below 2: "
+                                          "the fallbacks)")
+      ->check(CLI::Range(0, 2));
+  app.add_option("--audio-out", audioOut, "headless: write everything the mixer plays to a WAV file");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  if (!headless && (!inputPath.empty() || realtime || !audioOut.empty())) {
+    std::fprintf(stderr, "hotaru: --input, --realtime and --audio-out need --headless\n");
+    return 2;
+  }
+
+  // Only one copy per settings folder; a second start ends at once, silently.
+  InstanceLock lock(configDir);
+  if (lock.HeldElsewhere()) return 1;
+
+  std::vector<AutomationCommand> commands;
+  if (headless) {
+    std::string text = "idle\n";  // without an input file: run until the game waits
+    if (!inputPath.empty()) {
+      std::ifstream in(inputPath, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "hotaru: cannot read the input file %s\n", inputPath.c_str());
+        return 2;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      text = ss.str();
+    }
+    ParsedInput parsed = ParseAutomation(text);
+    if (!parsed.error.empty()) {
+      std::fprintf(stderr, "hotaru: %s:%s\n", inputPath.c_str(), parsed.error.c_str());
+      return 2;
+    }
+    commands = std::move(parsed.commands);
+  }
+
+  std::unique_ptr<DevTrace> trace;
+  if (!tracePath.empty()) {
+    trace = std::make_unique<DevTrace>(tracePath);
+    if (!trace->Ok()) {
+      std::fprintf(stderr, "hotaru: cannot write the trace file %s\n", tracePath.c_str());
+      return 2;
+    }
+  }
+
+  StartupOptions options;
+  options.gameDir = gameDir;
+  options.saveDir = saveDir;
+  options.currentDir = std::filesystem::current_path().string();
+  if (cpuLevel >= 0) options.cpuLevel = cpuLevel;
+
+  if (headless) {
+    HeadlessPlatform::Options po;
+    po.realtime = realtime;
+    HeadlessPlatform platform(po);
+    if (!audioOut.empty()) platform.NullAudio().SetCaptureFile(audioOut);
+    SetPlatform(&platform);
+    Automation automation(platform, std::move(commands));
+    platform.SetDriver(&automation);
+    int code;
+    {
+      Game game(options, configDir, trace.get());
+      automation.Attach(&game.State());
+      code = game.Run();
+      automation.Attach(nullptr);
+    }
+    platform.SetDriver(nullptr);
+    SetPlatform(nullptr);
+    return code;
+  }
+
+  std::string error;
+  auto platform = SdlPlatform::Create(error);
+  if (!platform) {
+    std::fprintf(stderr, "hotaru: no window can be opened here (%s); use --headless\n",
+                 error.c_str());
+    return 1;
+  }
+  SetPlatform(platform.get());
+  int code;
+  {
+    Game game(options, configDir, trace.get());
+    code = game.Run();
+  }
+  SetPlatform(nullptr);
+  return code;
+}

@@ -110,6 +110,8 @@ class Platform {
   // --- Audio ---------------------------------------------------------------------------------
   // The output device (owned by the platform). It may fail to open: then the game is silent.
   virtual AudioDevice& Audio() = 0;
+  // True when the machine reports at least one sound output device.
+  virtual bool SoundOutputPresent() = 0;
 };
 
 // The one global of the engine: the platform the game runs on. Set by the program before the

@@ -22,6 +22,7 @@ namespace hotaru {
 class DevTrace;
 class SoundSystem;
 class GlyphCache;
+class SettingsStore;
 
 // The services GameState points to: objects with behaviour (files, threads, caches) that live
 // beside the state for the whole run. Not owned; null when absent.
@@ -29,6 +30,7 @@ struct EngineServices {
   DevTrace* Trace = nullptr;
   SoundSystem* Sound = nullptr;
   GlyphCache* Glyphs = nullptr;
+  SettingsStore* Store = nullptr;
 };
 
 // GameMode values.
@@ -51,10 +53,12 @@ struct GameState {
   bool FirstPassPending = false;
   bool BoldStyle = false;
   SettingValues Settings;
+  std::string GameDir;  // where the mg_*.mbl archives are
   std::string SaveDir;  // where save/, save0.dat, kaiso.dat and MOST0.dat live
   std::array<int32_t, 500> RecollectionTable{};
 
   // Main loop.
+  bool WindowClosed = false;  // the main window has closed: the message loop ends
   int32_t GameMode = kModeScript;
   int32_t PassCounter = 0;
   int32_t TimerTicks = 0;

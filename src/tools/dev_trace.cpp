@@ -14,10 +14,10 @@ DevTrace::~DevTrace() {
 
 void DevTrace::Emit(std::string_view ev, nlohmann::json fields) {
   if (!file_) return;
-  nlohmann::json line = nlohmann::json::object();
+  nlohmann::ordered_json line;
   line["t"] = ThePlatform().Ticks();
   line["ev"] = ev;
-  for (auto& [key, value] : fields.items()) line[key] = value;
+  for (auto& [key, value] : fields.items()) line[key] = value;  // "t" and "ev" stay first
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text += '\n';
   std::fwrite(text.data(), 1, text.size(), file_);

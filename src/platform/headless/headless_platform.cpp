@@ -1,1 +1,153 @@
-// The headless backend: written next.
+#include "platform/headless/headless_platform.h"
+
+#include <chrono>
+#include <thread>
+
+namespace hotaru {
+namespace {
+
+uint64_t SteadyNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+// Signed distance from a to b on the wrapping millisecond clock.
+int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(Options options)
+    : options_(options), realStartNs_(SteadyNs()) {}
+
+uint32_t HeadlessPlatform::Ticks() {
+  if (options_.realtime) return uint32_t((SteadyNs() - realStartNs_) / 1000000);
+  return virtualNow_;
+}
+
+void HeadlessPlatform::AdvanceClock(uint32_t ms) {
+  if (options_.realtime) return;
+  virtualNow_ += ms;
+}
+
+void HeadlessPlatform::WaitUntil(uint32_t time) {
+  int32_t ms = Until(Ticks(), time);
+  if (ms > 0) {
+    if (options_.realtime)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+      virtualNow_ += uint32_t(ms);
+  }
+  // The sound card plays on while the game waits.
+  uint32_t now = Ticks();
+  int32_t played = Until(audioClock_, now);
+  if (played > 0) {
+    audio_.Advance(uint32_t(played));
+    audioClock_ = now;
+  }
+}
+
+void HeadlessPlatform::Sleep(uint32_t ms) { WaitUntil(Ticks() + ms); }
+
+void HeadlessPlatform::SetTimer(uint32_t intervalMs) {
+  timerInterval_ = intervalMs;
+  timerNext_ = Ticks() + intervalMs;
+}
+
+bool HeadlessPlatform::TimerDue() {
+  return timerInterval_ != 0 && !inTimer_ && Until(Ticks(), timerNext_) <= 0;
+}
+
+void HeadlessPlatform::FireTimer() {
+  // One tick however many intervals have passed; the schedule keeps its phase.
+  uint32_t now = Ticks();
+  while (Until(now, timerNext_) <= 0) timerNext_ += timerInterval_;
+  inTimer_ = true;
+  if (handler_) handler_->OnTimer();
+  inTimer_ = false;
+}
+
+void HeadlessPlatform::ProcessMessages() {
+  if (driver_ && !terminate_) driver_->Poll();
+  while (!queue_.empty() && !terminate_) {
+    InputEvent e = queue_.front();
+    queue_.pop_front();
+    if (handler_) handler_->OnInput(e);
+  }
+  if (closePending_ && !terminate_) {
+    closePending_ = false;
+    if (handler_) handler_->OnCloseRequest();
+  }
+  if (TimerDue() && !terminate_) FireTimer();
+}
+
+void HeadlessPlatform::WaitMessages(uint32_t maxMs) {
+  uint32_t now = Ticks();
+  bool ready = !queue_.empty() || closePending_ || TimerDue();
+  if (!ready && driver_) {
+    auto deadline = driver_->NextDeadline();
+    ready = deadline && Until(now, *deadline) <= 0;
+  }
+  if (!ready && !terminate_) {
+    uint32_t wake = now + maxMs;
+    if (timerInterval_ && !inTimer_ && Until(timerNext_, wake) > 0) wake = timerNext_;
+    if (driver_) {
+      auto deadline = driver_->NextDeadline();
+      if (deadline && Until(*deadline, wake) > 0) wake = *deadline;
+    }
+    WaitUntil(wake);
+  }
+  ProcessMessages();
+}
+
+void HeadlessPlatform::RequestTerminate(int exitCode) {
+  if (terminate_) return;
+  terminate_ = true;
+  exitCode_ = exitCode;
+}
+
+void HeadlessPlatform::GetWindowPosition(int& x, int& y) {
+  x = windowX_;
+  y = windowY_;
+}
+
+void HeadlessPlatform::SetWindowPosition(int x, int y) {
+  windowX_ = x;
+  windowY_ = y;
+}
+
+void HeadlessPlatform::GetDesktopSize(int& width, int& height) {
+  width = options_.desktopWidth;
+  height = options_.desktopHeight;
+}
+
+void HeadlessPlatform::WarpPointer(int x, int y) {
+  // Moving the system pointer makes the window see a pointer move, as on a desktop.
+  InputEvent e;
+  e.type = InputEvent::Type::MouseMove;
+  e.x = x;
+  e.y = y;
+  queue_.push_back(e);
+}
+
+void HeadlessPlatform::DiscardInput() { queue_.clear(); }
+
+MessageBoxAnswer HeadlessPlatform::MessageBox(const MessageBoxSpec& spec) {
+  MessageBoxAnswer first = MessageBoxAnswer::Ok;
+  if (spec.buttons == MessageBoxButtons::YesNo) first = MessageBoxAnswer::Yes;
+  auto answer = driver_ ? driver_->TakeAnswer() : std::nullopt;
+  if (!answer) return first;
+  bool fits = false;
+  switch (spec.buttons) {
+    case MessageBoxButtons::Ok: fits = *answer == MessageBoxAnswer::Ok; break;
+    case MessageBoxButtons::OkCancel:
+      fits = *answer == MessageBoxAnswer::Ok || *answer == MessageBoxAnswer::Cancel;
+      break;
+    case MessageBoxButtons::YesNo:
+      fits = *answer == MessageBoxAnswer::Yes || *answer == MessageBoxAnswer::No;
+      break;
+  }
+  return fits ? *answer : first;
+}
+
+}  // namespace hotaru

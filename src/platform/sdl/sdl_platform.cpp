@@ -1,1 +1,326 @@
-// The SDL backend: written next.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace hotaru {
+namespace {
+
+int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
+
+// Until the mixer's device exists the game is silent.
+class SilentAudioDevice : public AudioDevice {
+ public:
+  bool Open(const AudioFormat&, AudioSource*) override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  AudioFormat Format() const override { return {}; }
+  void Lock() override {}
+  void Unlock() override {}
+};
+
+std::optional<Key> MapKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::BackSpace;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return Key::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return Key::Control;
+    case SDLK_F2: return Key::F2;
+    default: return std::nullopt;
+  }
+}
+
+MouseButton MapButton(uint8_t b) {
+  if (b == SDL_BUTTON_RIGHT) return MouseButton::Right;
+  if (b == SDL_BUTTON_MIDDLE) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* game = nullptr;
+  SDL_Texture* toolbar = nullptr;
+  SilentAudioDevice audio;
+  int pointerX = 0, pointerY = 0;
+};
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                                  kScreenHeight + kToolbarHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl->window) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->renderer) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(impl->window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  impl->game = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_BGR24,
+                                 SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  impl->toolbar = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_BGR24,
+                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kToolbarHeight);
+  auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+  platform->ApplyLayout();
+  platform->Present();
+  return platform;
+}
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlPlatform::~SdlPlatform() {
+  if (impl_->game) SDL_DestroyTexture(impl_->game);
+  if (impl_->toolbar) SDL_DestroyTexture(impl_->toolbar);
+  SDL_DestroyRenderer(impl_->renderer);
+  SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
+
+void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
+
+void SdlPlatform::SetTimer(uint32_t intervalMs) {
+  timerInterval_ = intervalMs;
+  timerNext_ = Ticks() + intervalMs;
+}
+
+bool SdlPlatform::TimerDue() {
+  return timerInterval_ != 0 && !inTimer_ && Until(Ticks(), timerNext_) <= 0;
+}
+
+void SdlPlatform::FireTimer() {
+  uint32_t now = Ticks();
+  while (Until(now, timerNext_) <= 0) timerNext_ += timerInterval_;
+  inTimer_ = true;
+  if (handler_) handler_->OnTimer();
+  inTimer_ = false;
+}
+
+// The window area: in a window the tool bar sits above the game (800x624); in full screen
+// and borderless mode the game fills the logical area and the tool bar overlays it on demand.
+void SdlPlatform::ApplyLayout() {
+  int h = screenMode_ == 0 ? kScreenHeight + kToolbarHeight : kScreenHeight;
+  SDL_RenderSetLogicalSize(impl_->renderer, kScreenWidth, h);
+}
+
+bool SdlPlatform::ToPointer(int logicalX, int logicalY, InputEvent& e) const {
+  e.x = logicalX;
+  if (screenMode_ == 0) {
+    e.inToolbar = logicalY < kToolbarHeight;
+    e.y = e.inToolbar ? logicalY : logicalY - kToolbarHeight;
+  } else {
+    e.inToolbar = toolbarShown_ && logicalY < kToolbarHeight;
+    e.y = logicalY;
+  }
+  return true;
+}
+
+void SdlPlatform::Dispatch(const void* raw) {
+  const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
+  if (!handler_) return;
+  InputEvent e;
+  switch (ev.type) {
+    case SDL_QUIT: handler_->OnCloseRequest(); return;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) handler_->OnCloseRequest();
+      else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+               ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        Present();
+      return;
+    case SDL_MOUSEMOTION:
+      e.type = InputEvent::Type::MouseMove;
+      ToPointer(ev.motion.x, ev.motion.y, e);
+      impl_->pointerX = e.x;
+      impl_->pointerY = e.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.type = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::MouseDown
+                                              : InputEvent::Type::MouseUp;
+      e.button = MapButton(ev.button.button);
+      ToPointer(ev.button.x, ev.button.y, e);
+      handler_->OnInput(e);
+      if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.clicks == 2) {
+        e.type = InputEvent::Type::DoubleClick;
+        handler_->OnInput(e);
+      }
+      return;
+    case SDL_MOUSEWHEEL:
+      e.type = InputEvent::Type::Wheel;
+      e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+      e.x = impl_->pointerX;
+      e.y = impl_->pointerY;
+      if (e.wheel == 0) return;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      auto key = MapKey(ev.key.keysym.sym);
+      if (!key) return;
+      // Held modifiers do not repeat: Ctrl toggles auto mode once per press.
+      if (ev.key.repeat && (*key == Key::Shift || *key == Key::Control)) return;
+      e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+      e.key = *key;
+      e.x = impl_->pointerX;
+      e.y = impl_->pointerY;
+      break;
+    }
+    default: return;
+  }
+  handler_->OnInput(e);
+}
+
+void SdlPlatform::ProcessMessages() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) Dispatch(&ev);
+  if (TimerDue()) FireTimer();
+}
+
+void SdlPlatform::WaitMessages(uint32_t maxMs) {
+  uint32_t wait = maxMs;
+  if (timerInterval_ && !inTimer_)
+    wait = uint32_t(std::clamp(Until(Ticks(), timerNext_), 0, int32_t(maxMs)));
+  SDL_Event ev;
+  if (wait > 0 && SDL_WaitEventTimeout(&ev, int(wait))) Dispatch(&ev);
+  ProcessMessages();
+}
+
+void SdlPlatform::Present() {
+  SDL_UpdateTexture(impl_->game, nullptr, window_.Pixels.data(), window_.Stride());
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(impl_->renderer);
+  SDL_Rect gameRect{0, screenMode_ == 0 ? kToolbarHeight : 0, kScreenWidth, kScreenHeight};
+  SDL_RenderCopy(impl_->renderer, impl_->game, nullptr, &gameRect);
+  if (screenMode_ == 0 || toolbarShown_) {
+    SDL_UpdateTexture(impl_->toolbar, nullptr, toolbar_.Pixels.data(), toolbar_.Stride());
+    SDL_Rect barRect{0, 0, kScreenWidth, kToolbarHeight};
+    SDL_RenderCopy(impl_->renderer, impl_->toolbar, nullptr, &barRect);
+  }
+  SDL_RenderPresent(impl_->renderer);
+}
+
+void SdlPlatform::SetTitle(const std::string& utf8) {
+  SDL_SetWindowTitle(impl_->window, utf8.c_str());
+}
+
+void SdlPlatform::GetWindowPosition(int& x, int& y) { SDL_GetWindowPosition(impl_->window, &x, &y); }
+
+void SdlPlatform::SetWindowPosition(int x, int y) {
+  if (screenMode_ == 0) SDL_SetWindowPosition(impl_->window, x, y);
+}
+
+void SdlPlatform::GetDesktopSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  } else {
+    width = 1024;
+    height = 768;
+  }
+}
+
+void SdlPlatform::SetScreenMode(int mode) {
+  if (mode == screenMode_) return;
+  screenMode_ = mode;
+  if (mode == 1) {
+    SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(impl_->window, 0);
+    SDL_SetWindowBordered(impl_->window, mode == 0 ? SDL_TRUE : SDL_FALSE);
+    int h = mode == 0 ? kScreenHeight + kToolbarHeight : kScreenHeight;
+    SDL_SetWindowSize(impl_->window, kScreenWidth, h);
+    if (mode == 2) SDL_SetWindowPosition(impl_->window, 0, 0);
+  }
+  toolbarShown_ = mode == 0;
+  ApplyLayout();
+  Present();
+}
+
+void SdlPlatform::SetToolbarShown(bool shown) {
+  if (screenMode_ == 0 || shown == toolbarShown_) return;
+  toolbarShown_ = shown;
+  Present();
+}
+
+void SdlPlatform::WarpPointer(int x, int y) {
+  SDL_Rect viewport;
+  float sx = 1, sy = 1;
+  SDL_RenderGetViewport(impl_->renderer, &viewport);
+  SDL_RenderGetScale(impl_->renderer, &sx, &sy);
+  int logicalY = screenMode_ == 0 ? y + kToolbarHeight : y;
+  SDL_WarpMouseInWindow(impl_->window, int((x + viewport.x) * sx), int((logicalY + viewport.y) * sy));
+}
+
+void SdlPlatform::DiscardInput() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
+MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& spec) {
+  struct Choice {
+    const char* text;
+    MessageBoxAnswer answer;
+  };
+  std::vector<Choice> choices;
+  switch (spec.buttons) {
+    case MessageBoxButtons::Ok: choices = {{"OK", MessageBoxAnswer::Ok}}; break;
+    case MessageBoxButtons::OkCancel:
+      choices = {{"OK", MessageBoxAnswer::Ok}, {"キャンセル", MessageBoxAnswer::Cancel}};
+      break;
+    case MessageBoxButtons::YesNo:
+      choices = {{"はい", MessageBoxAnswer::Yes}, {"いいえ", MessageBoxAnswer::No}};
+      break;
+  }
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    uint32_t flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back({flags, int(i), choices[i].text});
+  }
+  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+  if (spec.icon == MessageBoxIcon::Stop) flags = SDL_MESSAGEBOX_ERROR;
+  if (spec.icon == MessageBoxIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
+  SDL_MessageBoxData data{flags, impl_->window, spec.caption.c_str(), spec.text.c_str(),
+                          int(buttons.size()), buttons.data(), nullptr};
+  int hit = -1;
+  if (SDL_ShowMessageBox(&data, &hit) != 0)
+    hit = 0;  // no box can be shown (no display server): the default button
+  else if (hit < 0 || size_t(hit) >= choices.size())
+    hit = int(choices.size()) - 1;  // closed without a choice: the escape button
+  return choices[size_t(hit)].answer;
+}
+
+AudioDevice& SdlPlatform::Audio() { return impl_->audio; }
+
+bool SdlPlatform::SoundOutputPresent() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  return SDL_GetNumAudioDevices(0) != 0;  // -1: no list, but a default device may work
+}
+
+}  // namespace hotaru

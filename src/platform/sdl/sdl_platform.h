@@ -1,0 +1,62 @@
+// The SDL backend: a real window of 800x624 (the tool-bar strip above the 800x600 game area)
+// that may be resized and scales the picture keeping its aspect ratio; full screen is SDL's
+// desktop full screen with letterboxing. Message boxes are SDL's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace hotaru {
+
+class SdlPlatform : public Platform {
+ public:
+  // Opens the window; null (with the reason) when no display is available.
+  static std::unique_ptr<SdlPlatform> Create(std::string& error);
+  ~SdlPlatform() override;
+
+  uint32_t Ticks() override;
+  void Sleep(uint32_t ms) override;
+  void SetEventHandler(EventHandler* handler) override { handler_ = handler; }
+  void SetTimer(uint32_t intervalMs) override;
+  void ProcessMessages() override;
+  void WaitMessages(uint32_t maxMs) override;
+  bool TerminateRequested() const override { return false; }
+  int ExitCode() const override { return 0; }
+  Bitmap& WindowSurface() override { return window_; }
+  Bitmap& ToolbarSurface() override { return toolbar_; }
+  void Present() override;
+  void SetTitle(const std::string& utf8) override;
+  void GetWindowPosition(int& x, int& y) override;
+  void SetWindowPosition(int x, int y) override;
+  void GetDesktopSize(int& width, int& height) override;
+  void SetScreenMode(int mode) override;
+  void SetToolbarShown(bool shown) override;
+  void WarpPointer(int x, int y) override;
+  void DiscardInput() override;
+  MessageBoxAnswer MessageBox(const MessageBoxSpec& spec) override;
+  AudioDevice& Audio() override;
+  bool SoundOutputPresent() override;
+
+ private:
+  struct Impl;
+  explicit SdlPlatform(std::unique_ptr<Impl> impl);
+  void Dispatch(const void* sdlEvent);
+  bool TimerDue();
+  void FireTimer();
+  void ApplyLayout();
+  bool ToPointer(int logicalX, int logicalY, InputEvent& e) const;
+
+  std::unique_ptr<Impl> impl_;
+  EventHandler* handler_ = nullptr;
+  Bitmap window_{kScreenWidth, kScreenHeight};
+  Bitmap toolbar_{kScreenWidth, kToolbarHeight};
+  uint32_t timerInterval_ = 0;
+  uint32_t timerNext_ = 0;
+  bool inTimer_ = false;
+  int screenMode_ = 0;
+  bool toolbarShown_ = true;
+};
+
+}  // namespace hotaru

@@ -1,0 +1,47 @@
+#include "shell/game.h"
+
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+#include "shell/settings_store.h"
+#include "system/input.h"
+#include "tools/dev_trace.h"
+
+namespace hotaru {
+
+Game::Game(const StartupOptions& options, const std::string& configDir, DevTrace* trace)
+    : state_(std::make_unique<GameState>()),
+      store_(std::make_unique<SettingsStore>(configDir)) {
+  state_->Services.Trace = trace;
+  state_->Services.Store = store_.get();
+  Platform& platform = ThePlatform();
+  platform.SetEventHandler(this);
+  FormCreate(*state_, options);
+  platform.SetTimer(kTimerIntervalMs);
+}
+
+Game::~Game() { ThePlatform().SetEventHandler(nullptr); }
+
+int Game::Run() {
+  Platform& platform = ThePlatform();
+  GameState& state = *state_;
+  while (!state.WindowClosed && !platform.TerminateRequested()) {
+    platform.ProcessMessages();
+    if (state.WindowClosed || platform.TerminateRequested()) break;
+    AppIdle(state);
+  }
+  platform.SetTimer(0);
+  FormDestroy(state);
+  int code = platform.TerminateRequested() ? platform.ExitCode() : 0;
+  TraceEvent(state, "quit", {{"code", code}});
+  return code;
+}
+
+void Game::OnInput(const InputEvent& event) { HandleInput(*state_, event); }
+
+void Game::OnTimer() { Timer1Timer(*state_); }
+
+void Game::OnPaint() { PBPaint(*state_); }
+
+void Game::OnCloseRequest() { CloseMainWindow(*state_); }
+
+}  // namespace hotaru

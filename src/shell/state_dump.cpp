@@ -1,0 +1,124 @@
+#include "shell/state_dump.h"
+
+#include <string>
+
+#include "common/sjis.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace hotaru {
+namespace {
+
+using nlohmann::json;
+
+std::string CString(const char* data, size_t max) {
+  size_t n = 0;
+  while (n < max && data[n]) ++n;
+  return sjis::ToUtf8Lossy(std::string_view(data, n));
+}
+
+std::string Utf8(const std::string& sjisText) { return sjis::ToUtf8Lossy(sjisText); }
+
+// A page line as the player reads it: blanks where nothing stands, trailing blanks dropped.
+std::string PageLine(const std::array<uint8_t, kPageColumns>& line) {
+  std::string sjisText;
+  for (size_t col = 0; col < line.size();) {
+    if (line[col] == 0) {
+      sjisText += ' ';
+      ++col;
+      continue;
+    }
+    bool pair = sjis::IsLeadByte(line[col]) && col + 1 < line.size();
+    sjisText += char(line[col]);
+    if (pair) sjisText += char(line[col + 1]);
+    col += pair ? 2 : 1;
+  }
+  while (!sjisText.empty() && sjisText.back() == ' ') sjisText.pop_back();
+  return Utf8(sjisText);
+}
+
+json SetFlags(const GameState& state, int byteOffset, int count) {
+  json out = json::array();
+  for (int n = 0; n < count; ++n)
+    if (state.Vars.Flags[size_t(byteOffset + n / 8)] & (1u << (n % 8))) out.push_back(n);
+  return out;
+}
+
+json Values(const GameState& state, int first, int count) {
+  json out = json::array();
+  for (int i = 0; i < count; ++i) out.push_back(state.Vars.Values[size_t(first + i)]);
+  return out;
+}
+
+}  // namespace
+
+bool WaitsForPlayer(const GameState& state) {
+  if (state.EffectBusy) return false;
+  const auto& s = state.Script;
+  bool finished = !state.FirstPassPending && s.NeedNextLine && s.ScriptPos >= s.ScriptLength &&
+                  s.CallDepth == 0;
+  int mode = state.GameMode;
+  return (state.ClickWait != 0 && state.TextWaitTicks == 0) || state.InteractionKind != 0 ||
+         state.PromptKind != 0 || state.Text.BacklogOpen || state.SaveLoadScreen == 2 ||
+         mode == 1 || mode == 4 || mode == 6 || mode == 8 || finished || state.WindowClosed;
+}
+
+json DumpState(const GameState& state) {
+  json j;
+  const auto& s = state.Script;
+  j["GameMode"] = state.GameMode;
+  j["ClickWait"] = state.ClickWait;
+  j["InteractionKind"] = state.InteractionKind;
+  j["PromptKind"] = state.PromptKind;
+  j["SkipState"] = state.SkipState;
+  j["AutoLevel"] = state.AutoLevel;
+  j["AutoDelay"] = state.AutoDelay;
+  j["TextWaitTicks"] = state.TextWaitTicks;
+  j["CharDelay"] = s.CharDelay;
+  j["EffectBusy"] = state.EffectBusy;
+  j["ScriptRunning"] = s.ScriptRunning;
+  j["BacklogOpen"] = state.Text.BacklogOpen;
+  j["SaveLoadScreen"] = state.SaveLoadScreen;
+  j["ScriptName"] = Utf8(s.CurrentScriptName);
+  j["ScriptPos"] = s.ScriptPos;
+  j["ScriptLength"] = s.ScriptLength;
+  j["CallDepth"] = s.CallDepth;
+  j["PassCounter"] = state.PassCounter;
+  j["TimerTicks"] = state.TimerTicks;
+  j["Time"] = ThePlatform().Ticks();
+  j["QuitRequested"] = state.QuitRequested;
+  j["CpuLevel"] = state.CpuLevel;
+  j["WindowVisible"] = state.Text.WindowVisible;
+  j["NovelLayout"] = state.Text.NovelLayout;
+  j["TextCursor"] = {{"line", state.Text.TextCursor.Line}, {"column", state.Text.TextCursor.Column}};
+  j["V"] = Values(state, kValueV, 1000);
+  j["P"] = Values(state, kValueP, 1000);
+  j["S"] = Values(state, kValueS, 1000);
+  j["G"] = Values(state, kValueG, 10);
+  j["E"] = SetFlags(state, kFlagBytesE, 1024);
+  j["F"] = SetFlags(state, kFlagBytesF, 1024);
+  j["T"] = SetFlags(state, kFlagBytesT, 10000);
+  json names = json::array();
+  for (int i = 0; i < 10; ++i) names.push_back(CString(state.NameSlots[size_t(i)].data(), 32));
+  j["NameSlots"] = names;
+  json page = json::array();
+  for (const auto& line : state.Text.PageText) page.push_back(PageLine(line));
+  j["PageText"] = page;
+  json backlog = json::array();
+  for (int i = 0; i < state.Text.BacklogCount; ++i)
+    backlog.push_back(CString(
+        reinterpret_cast<const char*>(state.Text.Backlog.data()) + i * kBacklogLineSize,
+        kBacklogLineSize));
+  j["Backlog"] = backlog;
+  j["CurrentMusicTrack"] = state.Vars.S(CurrentMusicTrack);
+  j["LastVoice"] = Utf8(state.Sound.LastVoice);
+  j["LoopEffectName"] = Utf8(state.Sound.LoopEffectName);
+  j["Bg"] = Utf8(state.Layers.CurrentBgName);
+  j["Figure"] = Utf8(state.Layers.CurrentFigureName);
+  j["RightFigure"] = Utf8(state.Layers.CurrentRightFigureName);
+  j["Face"] = Utf8(state.Layers.CurrentFaceName);
+  j["FigureState"] = state.Vars.S(FigureState);
+  return j;
+}
+
+}  // namespace hotaru
