@@ -1,0 +1,73 @@
+#include "support/test_game.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace hotaru::test {
+
+std::vector<nlohmann::json> HeadlessRun::Events(const std::string& ev) const {
+  std::vector<nlohmann::json> out;
+  for (const auto& e : trace)
+    if (e.value("ev", "") == ev) out.push_back(e);
+  return out;
+}
+
+TestGame::TestGame() {
+  std::filesystem::create_directories(GameDir());
+  std::filesystem::create_directories(ConfigDir());
+}
+
+void TestGame::AddScript(const std::string& name, const std::string& source) {
+  scripts_[name] = source;
+}
+
+void TestGame::Build() {
+  std::vector<std::string> pack = {HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/mg_data.mbl",
+                                   "--script"};
+  for (const auto& [name, source] : scripts_) {
+    std::string path = Path("src/" + name + ".txt");
+    WriteFile(path, source);
+    pack.push_back(path);
+  }
+  RunResult r = Run(pack);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* name : {"mg_gra.mbl", "mg_bgm.mbl", "mg_anim.mbl"}) {
+    RunResult e = Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + name});
+    ASSERT_EQ(e.exitCode, 0) << e.err;
+  }
+}
+
+void TestGame::RemoveFile(const std::string& name) {
+  std::filesystem::remove(GameDir() + "/" + name);
+}
+
+static std::string Expand(std::string text, const std::string& dir) {
+  for (size_t p; (p = text.find("@/")) != std::string::npos;) text.replace(p, 2, dir + "/");
+  return text;
+}
+
+HeadlessRun TestGame::Run(const std::string& input, const std::vector<std::string>& extraArgs) {
+  std::string inputPath = Path("input.txt"), tracePath = Path("trace.jsonl");
+  WriteFile(inputPath, Expand(input, dir_.path().string()));
+  std::filesystem::remove(tracePath);
+  std::vector<std::string> argv = {HOTARU_BIN,   "--headless",   "--game",  GameDir(),
+                                   "--input",    inputPath,      "--trace", tracePath,
+                                   "--config-dir", ConfigDir()};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  RunResult r = hotaru::test::Run(argv);
+  HeadlessRun run;
+  run.exitCode = r.exitCode;
+  run.err = r.err;
+  std::istringstream lines(ReadFile(tracePath));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) run.trace.push_back(nlohmann::json::parse(line));
+  return run;
+}
+
+nlohmann::json TestGame::State(const std::string& name) const {
+  return nlohmann::json::parse(ReadFile(Path(name)));
+}
+
+}  // namespace hotaru::test
