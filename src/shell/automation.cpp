@@ -263,6 +263,10 @@ std::optional<uint32_t> Automation::NextDeadline() {
 }
 
 std::optional<MessageBoxAnswer> Automation::TakeAnswer() {
+  // A box that opens before the commands were polled (at start-up) takes an answer that stands
+  // next in the input.
+  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == Kind::Answer)
+    answers_.push_back(commands_[next_++].answer);
   if (answers_.empty()) return std::nullopt;
   MessageBoxAnswer a = answers_.front();
   answers_.pop_front();

@@ -135,7 +135,8 @@ TEST_F(StartupTest, PassesAndTimerTicksFollowTheVirtualClock) {
   EXPECT_GE(time, 1100);
   EXPECT_LT(time, 1130);
   EXPECT_EQ(s["PassCounter"].get<int>(), time / 30);  // every pass lasts exactly 30 ms
-  EXPECT_EQ(s["TimerTicks"].get<int>(), (time - 1) / 55);
+  // A tick due at a pass boundary fires after the commands of that pump have run.
+  EXPECT_EQ(s["TimerTicks"].get<int>(), (time - 30) / 55);
 }
 
 TEST_F(StartupTest, RunsRepeatExactly) {

@@ -31,10 +31,10 @@ void TestGame::Build() {
     WriteFile(path, source);
     pack.push_back(path);
   }
-  RunResult r = Run(pack);
+  RunResult r = hotaru::test::Run(pack);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* name : {"mg_gra.mbl", "mg_bgm.mbl", "mg_anim.mbl"}) {
-    RunResult e = Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + name});
+    RunResult e = hotaru::test::Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + name});
     ASSERT_EQ(e.exitCode, 0) << e.err;
   }
 }

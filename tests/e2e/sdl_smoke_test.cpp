@@ -1,0 +1,62 @@
+// The real SDL backend, under SDL's dummy video and audio drivers: the window path starts the
+// demo, shows its first screen and closes through the close question when asked to quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "support/test_support.h"
+
+namespace hotaru::test {
+namespace {
+
+TEST(SdlSmoke, StartsTheDemoAndClosesOnRequest) {
+  TempDir dir;
+  std::string trace = dir / "trace.jsonl";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string config = dir / "config";
+    ::execl(HOTARU_BIN, HOTARU_BIN, "--game", HOTARU_DEMO_DIR, "--config-dir", config.c_str(),
+            "--save-dir", dir.path().c_str(), "--trace", trace.c_str(), (char*)nullptr);
+    ::_exit(127);
+  }
+  // Let it start and run its first passes, then ask the window to close (SDL turns the
+  // termination signal into a quit request).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (::waitpid(pid, &status, WNOHANG) == 0 && !WIFEXITED(status)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the window did not close";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::vector<nlohmann::json> events;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+  bool loadedMain = false, asked = false, quit = false;
+  for (const auto& e : events) {
+    if (e["ev"] == "script" && e["name"] == "main") loadedMain = true;
+    if (e["ev"] == "msgbox" && e["text"] == "ゲームを終了しますか？") asked = true;
+    if (e["ev"] == "quit") quit = true;
+  }
+  EXPECT_TRUE(loadedMain);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(quit);
+}
+
+}  // namespace
+}  // namespace hotaru::test
