@@ -12,6 +12,7 @@ namespace hotaru {
 struct GameState;
 class SettingsStore;
 class DevTrace;
+class SoundSystem;
 
 class Game : public EventHandler {
  public:
@@ -32,6 +33,7 @@ class Game : public EventHandler {
  private:
   std::unique_ptr<GameState> state_;
   std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SoundSystem> sound_;
 };
 
 }  // namespace hotaru

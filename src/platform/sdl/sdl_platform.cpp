@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/sdl_audio.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -10,17 +12,6 @@ namespace hotaru {
 namespace {
 
 int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
-
-// Until the mixer's device exists the game is silent.
-class SilentAudioDevice : public AudioDevice {
- public:
-  bool Open(const AudioFormat&, AudioSource*) override { return false; }
-  void Close() override {}
-  bool IsOpen() const override { return false; }
-  AudioFormat Format() const override { return {}; }
-  void Lock() override {}
-  void Unlock() override {}
-};
 
 std::optional<Key> MapKey(SDL_Keycode k) {
   switch (k) {
@@ -53,7 +44,7 @@ struct SdlPlatform::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* game = nullptr;
   SDL_Texture* toolbar = nullptr;
-  SilentAudioDevice audio;
+  SdlAudioDevice audio;
   int pointerX = 0, pointerY = 0;
 };
 
