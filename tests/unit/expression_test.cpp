@@ -318,3 +318,29 @@ TEST(VariableStore, ValueIndexesOutsideTheStoreAreRefused) {
 
 }  // namespace
 }  // namespace hotaru
+
+namespace hotaru {
+namespace {
+
+// Random text made mostly of the characters the calculator reacts to: nothing may read or write
+// outside the store, whatever the text (run under the sanitizers to see it).
+TEST(ExpressionRobustness, SurvivesRandomText) {
+  auto owner = std::make_unique<GameState>();
+  GameState& state = *owner;
+  std::mt19937 rng(7);
+  static const char kChars[] = "0123456789VPSGEFTRX_+-*/%=<>!&|;,]() \t\x81\x40\xff\0vgt";
+  const std::string alphabet(kChars, sizeof kChars - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = int(rng() % 24);
+    for (int k = 0; k < length; ++k) text.push_back(alphabet[rng() % alphabet.size()]);
+    Evaluate(state, text);
+    hotaru::Test(state, text);
+    Assign(state, text);
+    GetMax(state, text);
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace hotaru

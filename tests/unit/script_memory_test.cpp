@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,32 @@ TEST_F(CallTest, AMissingLabelLeavesTheScriptAtItsStart) {
   ASSERT_TRUE(CallScript(state, "sub:nolabel"));
   EXPECT_EQ(script.CurrentScriptName, "sub");
   EXPECT_EQ(script.ScriptPos, 0);
+}
+
+// Random scripts and random scan arguments: every scan stays inside the script.
+TEST_F(ScriptMemoryTest, ScansSurviveRandomScripts) {
+  std::mt19937 rng(3);
+  static const char kChars[] = "{}:()abAB\0\x81";
+  for (int round = 0; round < 300; ++round) {
+    Bytes entry(rng() % 600);
+    for (auto& b : entry) b = uint8_t(kChars[rng() % (sizeof kChars - 1)]);
+    InstallScript(state, "r", entry, kLoadMain);
+    const int32_t length = script.ScriptLength;
+    for (int k = 0; k < 20; ++k) {
+      const int32_t from = int32_t(rng() % 700) - 50;
+      const std::string name(size_t(rng() % 3), kChars[rng() % 9]);
+      const int32_t line = FindLineStarting(state, from, uint8_t(kChars[rng() % 4]));
+      EXPECT_TRUE(line == kNoLine || (line >= 0 && line < length));
+      const int32_t end = FindNamedBlockEnd(state, from, name);
+      EXPECT_TRUE(end == kNoBlock || (end >= 0 && end < length));
+      const int32_t head = FindNamedBlockHead(state, from, name);
+      EXPECT_TRUE(head == kNoBlock || (head >= 0 && head < length));
+      const int32_t label = FindLabel(state, name);
+      EXPECT_TRUE(label == -1 || (label > 0 && label <= length));
+      const int32_t byte = FindByte(state, from, '}');
+      EXPECT_TRUE(byte == from || (byte > from && byte < length));
+    }
+  }
 }
 
 }  // namespace
