@@ -54,7 +54,7 @@ std::optional<int32_t> FindDefSection(const GameState& state, std::string_view l
   return std::nullopt;
 }
 
-std::optional<int32_t> StrictInt(std::string_view text) {
+std::optional<int32_t> StrictInt([[maybe_unused]] GameState& state, std::string_view text) {
   if (auto value = ParseStrictInt(text)) return value;
   MessageBoxSpec box;
   box.caption = "Error!";

@@ -35,6 +35,6 @@ std::optional<int32_t> FindDefSection(const GameState& state, std::string_view l
 // The strict number conversion of definition lists: a malformed number is a data error shown as
 // a message box ("Error!", "'text' is not a valid integer value") and nullopt, on which the
 // screen's parse stops.
-std::optional<int32_t> StrictInt(std::string_view text);
+std::optional<int32_t> StrictInt(GameState& state, std::string_view text);
 
 }  // namespace hotaru
