@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "common/sjis.h"
-#include "platform/platform.h"
 #include "script/number_text.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
+#include "shell/message_box.h"
 
 namespace hotaru {
 
@@ -54,15 +54,12 @@ std::optional<int32_t> FindDefSection(const GameState& state, std::string_view l
   return std::nullopt;
 }
 
-std::optional<int32_t> StrictInt([[maybe_unused]] GameState& state, std::string_view text) {
+std::optional<int32_t> StrictInt(GameState& state, std::string_view text) {
   if (auto value = ParseStrictInt(text)) return value;
-  MessageBoxSpec box;
-  box.caption = "Error!";
-  box.text.assign(1, '\'');
-  box.text += sjis::ToUtf8Lossy(text);
-  box.text += "' is not a valid integer value";
-  box.icon = MessageBoxIcon::Stop;
-  ThePlatform().MessageBox(box);
+  std::string message(1, '\'');
+  message += sjis::ToUtf8Lossy(text);
+  message += "' is not a valid integer value";
+  ShowMessageBox(state, "Error!", message, MessageBoxButtons::Ok, MessageBoxIcon::Stop);
   return std::nullopt;
 }
 
