@@ -62,6 +62,7 @@ class FakePlatform : public Platform {
   void DiscardInput() override {}
   MessageBoxAnswer MessageBox(const MessageBoxSpec&) override { return MessageBoxAnswer::Ok; }
   AudioDevice& Audio() override { return audio_; }
+  bool SoundOutputPresent() override { return true; }
 
  private:
   uint32_t now_ = 1000;
