@@ -52,6 +52,24 @@ std::string SectionName(std::string_view keyPath, std::string_view section) {
   return name;
 }
 
+// Values are held in memory as the file holds them. A value that the INI reader would change
+// (spaces at either end trimmed, a "<<<" taken as the start of several lines) or whose own quotes
+// would be taken away is written inside one pair of double quotes, which reading removes.
+std::string QuoteIfNeeded(std::string value) {
+  if (value.empty()) return value;
+  auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+  if (isSpace(value.front()) || isSpace(value.back()) || value.front() == '"' ||
+      value.starts_with("<<<"))
+    return '"' + value + '"';
+  return value;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 std::optional<int32_t> ParseDecimal(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -69,7 +87,7 @@ struct SettingsStore::Impl {
   FileStamp stamp;
 
   Impl() {
-    ini.SetQuotes(true);  // keeps spaces at either end of a value
+    ini.SetQuotes(false);  // quoting is done here, so that memory always holds the file's form
     ini.SetSpaces(false);
   }
 
@@ -115,7 +133,7 @@ int32_t SettingsStore::ReadInteger(std::string_view keyPath, std::string_view se
   const char* text = impl_->ini.GetValue(SectionName(keyPath, section).c_str(),
                                          std::string(name).c_str(), nullptr);
   if (!text) return defaultValue;
-  return ParseDecimal(text).value_or(defaultValue);
+  return ParseDecimal(Unquote(text)).value_or(defaultValue);
 }
 
 std::string SettingsStore::ReadString(std::string_view keyPath, std::string_view section,
@@ -124,8 +142,9 @@ std::string SettingsStore::ReadString(std::string_view keyPath, std::string_view
   const char* text = impl_->ini.GetValue(SectionName(keyPath, section).c_str(),
                                          std::string(name).c_str(), nullptr);
   if (!text) return std::string(defaultValue);
-  if (auto sjisText = sjis::FromUtf8(text)) return *sjisText;
-  return sjis::FromUtf8Lossy(text);
+  const std::string_view value = Unquote(text);
+  if (auto sjisText = sjis::FromUtf8(value)) return *sjisText;
+  return sjis::FromUtf8Lossy(value);
 }
 
 void SettingsStore::WriteInteger(std::string_view keyPath, std::string_view section,
@@ -141,8 +160,9 @@ void SettingsStore::WriteString(std::string_view keyPath, std::string_view secti
   impl_->Refresh(path_);
   // Cut at a NUL, as the stored string would be.
   value = value.substr(0, value.find('\0'));
+  const std::string text = QuoteIfNeeded(sjis::ToUtf8Lossy(value));
   impl_->ini.SetValue(SectionName(keyPath, section).c_str(), std::string(name).c_str(),
-                      sjis::ToUtf8Lossy(value).c_str());
+                      text.c_str());
   impl_->Save(std::filesystem::path(path_).parent_path().string(), path_);
 }
 

@@ -61,8 +61,14 @@ TEST_F(SettingsStoreTest, StringsKeepTheirEdgesAndEmptyIsNotMissing) {
   struct Case {
     const char* name;
     std::string value;
-  } cases[] = {{"Spaces", "  two  "}, {"Empty", ""}, {"Path", "C:\\Game\\"}, {"Eq", "a=b;c"}};
+  } cases[] = {{"Spaces", "  two  "}, {"Empty", ""},    {"Path", "C:\\Game\\"}, {"Eq", "a=b;c"},
+               {"Quoted", "\"q\""},   {"Quote", "\""},  {"Lines", "one\ntwo"},  {"Tag", "<<<X"},
+               {"Ends", "\"a b"},     {"Tabs", "\tx\t"}};
   for (const auto& c : cases) store.WriteString(kSettingsKey, kSettingsSection, c.name, c.value);
+  for (const auto& c : cases) {
+    EXPECT_EQ(store.ReadString(kSettingsKey, kSettingsSection, c.name, "default"), c.value)
+        << c.name;
+  }
   SettingsStore next(dir.path().string());
   for (const auto& c : cases) {
     EXPECT_EQ(next.ReadString(kSettingsKey, kSettingsSection, c.name, "default"), c.value)
@@ -75,12 +81,13 @@ TEST_F(SettingsStoreTest, IntegersAreDecimalAndBadTextGivesTheDefault) {
   EXPECT_NE(Text().find("Vol1=-3000"), std::string::npos) << Text();
   EXPECT_EQ(Int("Vol1"), -3000);
   test::WriteFile(dir / kSettingsFileName,
-                  "[Software\\ORLE\\QARVS]\nA=12x\nB=\nC= 42 \nD=99999999999\nE=+7\n");
+                  "[Software\\ORLE\\QARVS]\nA=12x\nB=\nC= 42 \nD=99999999999\nE=+7\nF=\"5\"\n");
   EXPECT_EQ(Int("A"), -1);
   EXPECT_EQ(Int("B"), -1);
   EXPECT_EQ(Int("C"), 42);
   EXPECT_EQ(Int("D"), -1);
   EXPECT_EQ(Int("E"), 7);
+  EXPECT_EQ(Int("F"), 5);  // quoted by hand
 }
 
 TEST_F(SettingsStoreTest, SectionsAreKeptApart) {
