@@ -84,6 +84,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlPlatform::~SdlPlatform() {
+  impl_->audio.Close();  // before SDL_Quit takes the audio subsystem away
   if (impl_->game) SDL_DestroyTexture(impl_->game);
   if (impl_->toolbar) SDL_DestroyTexture(impl_->toolbar);
   SDL_DestroyRenderer(impl_->renderer);
