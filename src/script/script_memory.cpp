@@ -55,7 +55,9 @@ int32_t CopyScriptText(GameState& state, std::string_view name, Buffer& buffer, 
             "script " + std::string(name) + ": line " + std::to_string(lineNumber) +
                 " is longer than 255 bytes; cut");
     }
-    keep = std::min(keep, buffer.size() - out - 1);  // room for the NUL
+    if (keep > buffer.size() - out - 1) {  // the buffer is full: keep room for the NUL
+      keep = CharacterBoundary(line, keep, buffer.size() - out - 1);
+    }
     std::memcpy(buffer.data() + out, line, keep);
     buffer[out + keep] = 0;
     out += keep + 1;
@@ -65,10 +67,16 @@ int32_t CopyScriptText(GameState& state, std::string_view name, Buffer& buffer, 
   return int32_t(out);
 }
 
+// The script's length as far as the buffer goes (a length restored from elsewhere is not
+// trusted to fit).
+int32_t HeldLength(const ScriptState& script) {
+  return std::clamp(script.ScriptLength, 0, kScriptBufferSize);
+}
+
 // The first p >= from where the script holds `pattern`, or -1.
 int32_t FindPattern(const ScriptState& script, int32_t from, std::string_view pattern) {
   from = std::max(from, 0);
-  const int64_t last = int64_t(script.ScriptLength) - int64_t(pattern.size());
+  const int64_t last = int64_t(HeldLength(script)) - int64_t(pattern.size());
   if (pattern.empty() || from > last) return -1;
   const uint8_t* base = script.ScriptBuffer.data();
   for (int32_t p = from; p <= last;) {
@@ -144,7 +152,8 @@ bool GotoLabel(GameState& state, std::string_view name) {
 
 int32_t FindLineStarting(const GameState& state, int32_t from, uint8_t c) {
   const ScriptState& script = state.Script;
-  for (int32_t p = std::max(from, 0); p < script.ScriptLength; ++p) {
+  const int32_t length = HeldLength(script);
+  for (int32_t p = std::max(from, 0); p < length; ++p) {
     if (script.ScriptBuffer[size_t(p)] == c && (p == 0 || script.ScriptBuffer[size_t(p - 1)] == 0))
       return p;
   }
@@ -169,8 +178,9 @@ int32_t FindNamedBlockHead(const GameState& state, int32_t from, std::string_vie
 
 int32_t FindByte(const GameState& state, int32_t from, uint8_t c) {
   const ScriptState& script = state.Script;
-  for (int32_t p = std::max(from + 1, 0); p < script.ScriptLength; ++p) {
-    if (script.ScriptBuffer[size_t(p)] == c) return p;
+  const int32_t length = HeldLength(script);
+  for (int64_t p = std::max(int64_t(from) + 1, int64_t(0)); p < length; ++p) {
+    if (script.ScriptBuffer[size_t(p)] == c) return int32_t(p);
   }
   return from;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -128,6 +129,12 @@ TEST_F(ScriptMemoryTest, LastLineGetsItsNul) {
   InstallScript(state, "t", full, kLoadMain);
   EXPECT_EQ(script.ScriptLength, kScriptBufferSize);
   EXPECT_EQ(script.ScriptBuffer.back(), 0);
+  // A two-byte character that the NUL would split is dropped whole.
+  full[full.size() - 2] = 0x82;
+  full[full.size() - 1] = 0xa0;
+  InstallScript(state, "t", full, kLoadMain);
+  EXPECT_EQ(script.ScriptLength, kScriptBufferSize - 1);
+  EXPECT_EQ(script.ScriptBuffer[size_t(kScriptBufferSize - 2)], 0);
 }
 
 TEST_F(ScriptMemoryTest, LabelLookupIncludesTheNul) {
@@ -192,6 +199,12 @@ TEST_F(ScriptMemoryTest, ScansStopAtTheLength) {
   EXPECT_EQ(FindLineStarting(state, -5, 'a'), 0);
   EXPECT_EQ(FindLineStarting(state, kScriptBufferSize + 9, 'a'), kNoLine);
   EXPECT_EQ(FindNamedBlockHead(state, kScriptBufferSize, "x"), kNoBlock);
+  EXPECT_EQ(FindByte(state, INT32_MAX, 'a'), INT32_MAX);
+  // A length that does not fit the buffer (restored from elsewhere) is held to the buffer.
+  script.ScriptLength = kScriptBufferSize + 100;
+  EXPECT_EQ(FindLabel(state, "nothere"), -1);
+  EXPECT_EQ(FindLineStarting(state, 0, 'Q'), kNoLine);
+  EXPECT_EQ(FindByte(state, 0, 'Q'), 0);
 }
 
 TEST_F(ScriptMemoryTest, ParsesScriptTargets) {
