@@ -198,10 +198,13 @@ TEST_F(GlyphCacheTest, EmptyPageRedrawsNothing) {
   RedrawPageText(*state);
   EXPECT_FALSE(state->Layers.ScreenSurface == before);
   // Only the cell of the one character changed.
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      if (x < 59 || x >= 59 + 32 || y < 477 || y >= 477 + 28)
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (x < 59 || x >= 59 + 32 || y < 477 || y >= 477 + 28) {
         ASSERT_EQ(state->Layers.ScreenSurface.At(x, y)[0], 0x40) << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace
