@@ -128,6 +128,7 @@ void StartMusicStream(GameState& state, SoundSystem& sound, const std::string& p
   std::optional<WadyHeader> h = OpenStream(state, m, path, offset, entrySize, name);
   if (!h) return;
   m.MusicStreamSource = 1;
+  m.Name = name;
   TraceMusic(state, name, "start");
   BeginStream(state, sound, *h, offset);
 }
@@ -168,7 +169,7 @@ void StopMusic(GameState& state) {
   m.MusicStreamSource = 0;
   sound->Mix().Release(SoundChannel::Music);
   m.CloseFile();
-  TraceMusic(state, "", "stop");
+  TraceMusic(state, m.Name, "stop");
 }
 
 void PumpMusic(GameState& state) {
@@ -177,7 +178,7 @@ void PumpMusic(GameState& state) {
   MusicStream& m = sound->Music();
   Mixer& mixer = sound->Mix();
   if (!mixer.Holds(SoundChannel::Music) || m.QuarterBytes == 0 || !m.File) return;
-  int playing = int(mixer.PlayPosition(SoundChannel::Music) / m.QuarterBytes);
+  int playing = int(mixer.PlayPosition(SoundChannel::Music) / m.QuarterBytes) % 4;
   const int64_t h = m.QuarterBytes / 2;  // one second of coded bytes
   const size_t channels = m.Channels;
   while (playing != m.NextQuarter) {
@@ -221,6 +222,7 @@ bool StartAnimMusic(GameState& state, const std::string& animPath, uint32_t offs
   std::optional<WadyHeader> h = OpenStream(state, m, animPath, offset, entrySize, "anim");
   if (!h) return false;
   m.MusicStreamSource = 2;
+  m.Name = "anim";
   TraceMusic(state, "anim", "start");
   return BeginStream(state, *sound, *h, offset);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -51,6 +52,7 @@ struct MusicStream {
   static constexpr size_t kDecodedBytes = 705600;  // the same, decoded to 16 bits
 
   int32_t MusicStreamSource = 0;  // 0 idle, 1 music archive, 2 animation file
+  std::string Name;               // entry name of the stream, for the trace
   std::FILE* File = nullptr;      // the stream's own read handle
   uint16_t Channels = 0;
   int32_t Rate = 0;
