@@ -254,28 +254,53 @@ TEST_F(SoundTest, BadEntriesAreIgnoredAndThePreviousSoundGoesOn) {
   }
 }
 
-TEST_F(SoundTest, WaveFilesOfOtherCodingsAreConverted) {
-  Init();
-  // IEEE float, mono, 22050: decoded by the platform's WAV loader.
+// A mono wave file of another coding at 22,050 frames a second: format record, then data.
+Bytes CodedWave(uint16_t tag, uint16_t bits, const Bytes& data) {
   Bytes f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
-  WaveFormat format{3, 1, 22050, 88200, 4, 32};
+  uint16_t align = uint16_t(bits / 8);
+  WaveFormat format{tag, 1, 22050, 22050u * align, align, bits};
   Bytes record(16);
   format.Write(record.data());
   f.insert(f.end(), record.begin(), record.end());
   f.insert(f.end(), {'d', 'a', 't', 'a'});
-  AppendU32(f, 4 * 2000);
+  AppendU32(f, uint32_t(data.size()));
+  f.insert(f.end(), data.begin(), data.end());
+  WriteU32(&f[4], uint32_t(f.size() - 8));
+  return f;
+}
+
+TEST_F(SoundTest, WaveFilesOfOtherCodingsAreConverted) {
+  Init();
+  Bytes floats;
   for (int i = 0; i < 2000; ++i) {
     float v = 0.25f;
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    AppendU32(f, bits);
+    AppendU32(floats, bits);
   }
-  WriteU32(&f[4], uint32_t(f.size() - 8));
-  SetArchive(Archive::Wav5, {{"FLOAT", f}});
-  PlayNamedSound(*state_, "float");
-  auto out = Render(100);
-  EXPECT_NEAR(out[100], 8192, 2);
-  EXPECT_EQ(out[100], out[101]);
+  struct Case {
+    const char* name;
+    Bytes file;
+    int level;  // of both output channels, within 2
+  };
+  const Case cases[] = {
+      {"FLOAT", CodedWave(3, 32, floats), 8192},
+      {"MULAW", CodedWave(7, 8, Bytes(2000, 0xFF)), 0},       // mu-law 0xFF is zero
+      {"MULAW2", CodedWave(7, 8, Bytes(2000, 0x80)), 32124},  // and 0x80 the loudest
+      {"ALAW", CodedWave(6, 8, Bytes(2000, 0xD5)), 8},        // A-law 0xD5: the smallest step
+  };
+  std::vector<std::pair<std::string, Bytes>> entries;
+  for (const Case& c : cases) entries.push_back({c.name, c.file});
+  SetArchive(Archive::Wav5, entries);
+  for (const Case& c : cases) {
+    PlayNamedSound(*state_, c.name);
+    EXPECT_TRUE(IsVoicePlaying(*state_)) << c.name;
+    auto out = Render(100);
+    EXPECT_NEAR(out[100], c.level, 2) << c.name;
+    EXPECT_EQ(out[100], out[101]) << c.name;
+    Render(2000);
+    EXPECT_FALSE(IsVoicePlaying(*state_)) << c.name << ": 2000 frames, no more";
+  }
 }
 
 TEST_F(SoundTest, TextSoundsNeedDeviceVoicesOnAndNoSkipping) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "audio/wave_file.h"
@@ -232,6 +233,35 @@ TEST(RiffWave, SkipsOtherChunksAndClipsDataToTheFile) {
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->DataSize, 10u);
   EXPECT_EQ(file[wave->DataOffset], 7);
+}
+
+// Damaged entries and files: every outcome is a refusal or a result within the input's bounds.
+TEST(DamagedInput, DecoderAndChunkWalkStayInBounds) {
+  std::mt19937 rng(99);
+  std::vector<int16_t> tone(600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(i * 97);
+  Bytes entry = EncodeWady(tone.data(), 300, 2, 22050);
+  const uint8_t pcm[8] = {};
+  Bytes wave = BuildPcmWave(WaveFormat::Pcm16(2, 22050), pcm);
+  for (int round = 0; round < 3000; ++round) {
+    for (const Bytes* original : {&entry, &wave}) {
+      Bytes damaged = *original;
+      int changes = 1 + int(rng() % 4);
+      for (int c = 0; c < changes; ++c) {
+        size_t at = rng() % std::min<size_t>(damaged.size(), 48);
+        damaged[at] = uint8_t(rng());
+      }
+      if (rng() % 3 == 0) damaged.resize(rng() % (damaged.size() + 1));
+      WadyHeader h;
+      if (auto decoded = DecodeWadyEntry(damaged, &h, nullptr)) {
+        EXPECT_EQ(decoded->size(), h.PcmBytes);
+      }
+      if (auto parsed = ParseRiffWave(damaged, nullptr)) {
+        EXPECT_LE(parsed->DataOffset + parsed->DataSize, damaged.size());
+        EXPECT_LE(parsed->FormatOffset + 14, damaged.size());
+      }
+    }
+  }
 }
 
 }  // namespace
