@@ -35,7 +35,8 @@ inline constexpr std::array<CommandKeyword, 57> kCommandKeywords = {{
 
 // Indexes of the keywords other code refers to by name.
 enum CommandIndex : int {
-  kCmdGra = 0, kCmdGo = 3, kCmdChain = 8, kCmdIf = 12, kCmdCall = 14, kCmdEnd = 15,
+  kCmdGra = 0, kCmdGo = 3, kCmdChain = 8, kCmdCalc = 11, kCmdIf = 12, kCmdCall = 14,
+  kCmdEnd = 15,
 };
 
 // The index of the keyword that the command text (the line after its sigil) begins with, or -1.

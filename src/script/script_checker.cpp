@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/sjis.h"
+#include "script/calculator.h"
 #include "script/command_table.h"
 #include "script/script_compiler.h"
 
@@ -29,6 +30,21 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, std::min(text.size(), text.find(' ')));
 }
 
+void Report(const std::vector<std::string>& problems, size_t file, int lineNo,
+            std::vector<ScriptCheckProblem>& out) {
+  for (const auto& message : problems) out.push_back({file, lineNo, message});
+}
+
+// Expressions in the "[?expression]" tags of a text line.
+void CheckTextTags(std::string_view line, int lineNo, size_t file,
+                   std::vector<ScriptCheckProblem>& out) {
+  for (size_t i = 0; i < line.size(); i += std::max<size_t>(1, sjis::CharLength(line, i))) {
+    if (line[i] == '[' && i + 1 < line.size() && line[i + 1] == '?') {
+      Report(ExpressionProblems(line.substr(i + 2)), file, lineNo, out);
+    }
+  }
+}
+
 void CheckCommand(std::string_view text, int lineNo, size_t file, FileInfo& info,
                   std::vector<ScriptCheckProblem>& out) {
   const int k = MatchCommand(text);
@@ -40,6 +56,9 @@ void CheckCommand(std::string_view text, int lineNo, size_t file, FileInfo& info
   switch (k) {
     case kCmdGo:
       info.jumps.push_back({lineNo, {}, std::string(argument)});
+      break;
+    case kCmdCalc:
+      Report(AssignmentProblems(argument), file, lineNo, out);
       break;
     case kCmdCall:
     case kCmdChain: {
@@ -53,6 +72,7 @@ void CheckCommand(std::string_view text, int lineNo, size_t file, FileInfo& info
       break;
     }
     case kCmdIf: {
+      Report(ConditionProblems(argument), file, lineNo, out);
       const size_t close = argument.find(')');
       if (close == std::string_view::npos) {
         out.push_back({file, lineNo, "if: the condition has no ')'"});
@@ -64,7 +84,9 @@ void CheckCommand(std::string_view text, int lineNo, size_t file, FileInfo& info
         out.push_back({file, lineNo, "if: nothing follows the condition"});
       } else if (rest[0] == '*' || rest[0] == '@') {
         CheckCommand(rest.substr(1), lineNo, file, info, out);
-      } else if (rest[0] != '!') {
+      } else if (rest[0] == '!') {
+        Report(AssignmentProblems(rest.substr(1)), file, lineNo, out);
+      } else {
         info.jumps.push_back({lineNo, {}, std::string(rest)});
       }
       break;
@@ -112,6 +134,17 @@ std::vector<ScriptCheckProblem> CheckScriptSources(const std::vector<ScriptSourc
         case '@':
           CheckCommand(std::string_view(line).substr(1), lineNo, f, info, out);
           break;
+        case '!':
+          Report(AssignmentProblems(std::string_view(line).substr(1)), f, lineNo, out);
+          break;
+        case ';':
+        case '}':
+        case '>':
+        case '\\':
+        case '~':
+        case '+':
+        case '=':
+          break;
         case '{': {
           bool closed = false;
           if (line.starts_with("{:")) {
@@ -130,6 +163,7 @@ std::vector<ScriptCheckProblem> CheckScriptSources(const std::vector<ScriptSourc
           break;
         }
         default:
+          CheckTextTags(line, lineNo, f, out);
           break;
       }
     }

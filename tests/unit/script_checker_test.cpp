@@ -104,9 +104,35 @@ TEST(ScriptCheck, FindsEachKindOfError) {
       "main:12: block '{:open' has no end",
       "main:13: block '{' has no end",
       "main:14: label 'start' is already on line 1; jumps go there",
+      "main:15: expression '1START': 'S' at column 2 makes it 0",
       "main:15: if: the condition has no ')'",
   };
   EXPECT_EQ(Check({{"main", source}, {"other", ":entry\n"}}), expected);
+}
+
+TEST(ScriptCheck, FindsExpressionErrors) {
+  const std::string source =
+      ":l\n"
+      "!v001 = 1 ; x002=3\n"                // 2: lower case and blanks are fine
+      "*calc V01=2;V003=v001\n"             // 3
+      "*if (F001) l\n"                      // 4
+      "*if (V001=1&V002) l\n"               // 5
+      "*if (V001&V002=1) l\n"               // 6
+      "*if (V001=1) !V001=1 2\n"            // 7 (blanks are removed: 12)
+      "*if (V001=1) *calc V001=(1)\n"       // 8
+      "値は[?V001 * 2]です。[?V001*2]\n"     // 9
+      "!V001=R10+G1-T0001_&S999;E100=1\n";  // 10: fine
+  const std::vector<std::string> expected = {
+      "s:2: 'X002=3' assigns to no variable",
+      "s:3: 'V01=2' assigns to no variable",
+      "s:4: condition 'F001' has a part without a comparison: always false",
+      "s:5: condition 'V001=1&V002' has a part without a comparison: always false",
+      "s:6: condition 'V001&V002=1': '&' is no comparison: always false",
+      "s:6: condition 'V001&V002=1' has a part without a comparison: always false",
+      "s:8: expression '(1)': '(' at column 1 makes it 0",
+      "s:9: expression 'V001 * 2': ' ' at column 5 makes it 0",
+  };
+  EXPECT_EQ(Check({{"s", source}}), expected);
 }
 
 TEST(ScriptCheck, LongLinesCountShiftJisBytes) {
