@@ -5,6 +5,7 @@
 
 #include "common/sjis.h"
 #include "graphics/kernels.h"
+#include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 
@@ -17,18 +18,6 @@ constexpr int kRedrawLines = 3;
 constexpr int kRedrawColumns = 44;
 
 constexpr std::array<uint8_t, kGlyphCellWidth * 3> kBlackRow{};
-
-// Copies a w x h area between bitmaps, clipped to both.
-void CopyArea(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
-  if (sx < 0) dx -= sx, w += sx, sx = 0;
-  if (sy < 0) dy -= sy, h += sy, sy = 0;
-  if (dx < 0) sx -= dx, w += dx, dx = 0;
-  if (dy < 0) sy -= dy, h += dy, dy = 0;
-  w = std::min({w, src.Width - sx, dst.Width - dx});
-  h = std::min({h, src.Height - sy, dst.Height - dy});
-  if (w <= 0 || h <= 0) return;
-  for (int y = 0; y < h; ++y) std::memmove(dst.At(dx, dy + y), src.At(sx, sy + y), size_t(w) * 3);
-}
 
 }  // namespace
 
@@ -77,10 +66,10 @@ void DrawStoryGlyph(GameState& state, std::string_view sjisChar, int x, int y) {
   Bitmap& screen = state.Layers.ScreenSurface;
   if (cell.Width != kGlyphCellWidth || cell.Height != kGlyphCellHeight)
     cell.Resize(kGlyphCellWidth, kGlyphCellHeight);
-  CopyArea(cell, 0, 0, screen, x, y, kGlyphCellWidth, kGlyphCellHeight);
+  CopyRect(cell, 0, 0, screen, x, y, kGlyphCellWidth, kGlyphCellHeight);
   BlendGlyph(state, RenderGlyph(state, sjisChar), cell, 0, 0);
-  CopyArea(ThePlatform().WindowSurface(), x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
-  CopyArea(screen, x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
+  CopyRect(ThePlatform().WindowSurface(), x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
+  CopyRect(screen, x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
 }
 
 void DrawPlainCharacter(GameState& state, std::string_view sjisChar, int x, int y, int height,
@@ -120,9 +109,9 @@ void RedrawPageText(GameState& state) {
                                   size_t(std::min(width, kPageColumns - j)));
         if (smooth) {
           if (colour != previousColour) SetTextColour(state, colour);
-          CopyArea(cell, 0, 0, screen, x, y, kGlyphCellWidth, kGlyphCellHeight);
+          CopyRect(cell, 0, 0, screen, x, y, kGlyphCellWidth, kGlyphCellHeight);
           BlendGlyph(state, RenderGlyph(state, ch), cell, 0, 0);
-          CopyArea(screen, x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
+          CopyRect(screen, x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
         } else {
           SetTextColour(state, colour);
           DrawPlainCharacter(state, ch, x, y, kPlainTextHeight, TextPaletteColour(colour), false);

@@ -266,6 +266,8 @@ void ClearFigures(GameState& state, std::string_view argument) {
 
 void ComposeLayers(GameState& state) {
   LayerState& L = state.Layers;
+  // The window frame cached over the previous composition is stale now.
+  state.Text.FrameCacheValid = false;
   Bitmap& compose = L.ComposeSurface;
   CopyRect(compose, 0, 0, L.BgSurface, 0, 0, L.BgSurface.Width, L.BgSurface.Height);
   const int32_t figures = state.Vars.S(FigureState);

@@ -78,6 +78,14 @@ struct GameState {
   int32_t ClickDebounce = 0;
   Rng Random;
 
+  // Player interface.
+  std::array<int32_t, 7> ButtonStates{};  // message-window buttons: 0 normal, 1 lit, 2 hover
+  int32_t HoveredButton = 0;
+  bool SaveCaptionBlue = false;  // the tool bar's "セーブ" caption while auto mode is on
+  bool SceneViewing = false;     // a scene replayed from the gallery
+  std::string SaveTitle;         // set by "title", written into save files (63 bytes at most)
+  std::string SceneName;         // the script a scene replay started from
+
   // Subsystems.
   ArchiveSet Archives;
   ScriptState Script;

@@ -42,6 +42,9 @@ struct TextState {
   bool FrameCacheValid = false;
   std::array<uint8_t, 10240> ReadMarks{};
 
+  // Font height of the plain text path (Windows convention, see PointHeight).
+  int32_t CanvasFontHeight = -24;
+
   // Glyph colour: the colour last made current and a row of it for the glyph blend.
   uint32_t CurrentTextColour = 0xFFFFFF;
   std::array<uint8_t, 32 * 3> TextColourFill = WhiteRow();
