@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "interface.h"
 #include "pictures.h"
 #include "resources/picture_codec.h"
 
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
   // JPEG backgrounds.
   w.Jpeg("A101", Landscape(800, 600, 11));
   w.Jpeg("A102", Room(800, 600, Rgb(220, 210, 190), Rgb(120, 90, 60), "LIBRARY"));
+
+  // Interface pictures of the message window and the choices.
+  w.Picture("parts", InterfaceParts(), true, false);
+  w.Picture("sys_nameplt", NamePlate(), true, false);
+  w.Picture("sys_atcr", AutoIndicator(), true, false);
+  w.Picture("s_win", PlainPanel(), true, false);
+  for (int n = 1; n <= 8; ++n) w.Picture("SW" + std::to_string(n), ChoiceList(n), true, false);
 
   if (!w.ok) {
     std::fprintf(stderr, "hotaru-demo-pictures: cannot write the pictures\n");
