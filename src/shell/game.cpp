@@ -1,6 +1,7 @@
 #include "shell/game.h"
 
 #include "audio/sound_system.h"
+#include "graphics/glyph_cache.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "shell/settings_store.h"
@@ -12,10 +13,12 @@ namespace hotaru {
 Game::Game(const StartupOptions& options, const std::string& configDir, DevTrace* trace)
     : state_(std::make_unique<GameState>()),
       store_(std::make_unique<SettingsStore>(configDir)),
-      sound_(std::make_unique<SoundSystem>(ThePlatform().Audio())) {
+      sound_(std::make_unique<SoundSystem>(ThePlatform().Audio())),
+      glyphs_(std::make_unique<GlyphCache>()) {
   state_->Services.Trace = trace;
   state_->Services.Store = store_.get();
   state_->Services.Sound = sound_.get();
+  state_->Services.Glyphs = glyphs_.get();
   Platform& platform = ThePlatform();
   platform.SetEventHandler(this);
   FormCreate(*state_, options);

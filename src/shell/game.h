@@ -13,6 +13,7 @@ struct GameState;
 class SettingsStore;
 class DevTrace;
 class SoundSystem;
+class GlyphCache;
 
 class Game : public EventHandler {
  public:
@@ -34,6 +35,7 @@ class Game : public EventHandler {
   std::unique_ptr<GameState> state_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SoundSystem> sound_;
+  std::unique_ptr<GlyphCache> glyphs_;
 };
 
 }  // namespace hotaru

@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "common/sjis.h"
+#include "graphics/glyph_cache.h"
 #include "platform/platform.h"
 #include "resources/archive.h"
 #include "script/script_memory.h"
@@ -13,6 +14,7 @@
 #include "shell/main_loop.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
+#include "text/message_window.h"
 #include "tools/dev_trace.h"
 
 namespace hotaru {
@@ -103,8 +105,16 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   LoadSettings(state, *state.Services.Store, desktopWidth, desktopHeight);
   platform.SetWindowPosition(state.Settings.Left, state.Settings.Top);
 
+  // The story text needs a Japanese face; without one the game cannot show its text.
+  if (state.Services.Glyphs) {
+    const std::string fontProblem = state.Services.Glyphs->StartupProblem();
+    if (!fontProblem.empty()) ShowFatal(state, "Error!", fontProblem.c_str());
+  }
+  ApplyTextFont(state);
+
   // The archive indexes are read before the interface pictures are loaded from them.
   LoadArchiveIndexes(state, state.GameDir);
+  LoadInterfacePictures(state);
   platform.WindowSurface().Fill(0);
 
   ResetScriptState(state);
