@@ -156,7 +156,12 @@ void ClearPage(GameState& state) {
   } else if (!text.WindowVisible) {
     ShowWindow(state);
   } else {
-    if (state.SkipState < 3) DrawOnBoth(state, text.WindowFrameImage, kFrameX, kFrameY, true);
+    if (state.SkipState < 3) {
+      // The window may have been made visible without a screen update (tw_set), or the
+      // background changed since the frame was built: build it over the current one first.
+      if (!text.FrameCacheValid) ComposeWindowFrame(state);
+      DrawOnBoth(state, text.WindowFrameImage, kFrameX, kFrameY, true);
+    }
     DrawAutoIndicator(state, 2);
     Present();
   }

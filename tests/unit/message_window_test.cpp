@@ -277,6 +277,29 @@ TEST_F(MessageWindowTest, SpeakerZeroSlotIsThePlayerName) {
   EXPECT_EQ(state().Text.NamePlateText, "");
 }
 
+TEST_F(MessageWindowTest, AWindowMadeVisibleWithoutAnUpdateGetsItsFrameAtTheNextPage) {
+  // A frame sheet: white frame over a full mask, a lit skip button in red.
+  Bitmap& parts = state().Layers.PartsSheet;
+  parts.Resize(784, 360);
+  for (int y = 0; y < 276; ++y)
+    for (int x = 0; x < 784; ++x) std::memset(parts.At(x, y), 255, 3);
+  for (int y = 305; y < 334; ++y)
+    for (int x = 60; x < 89; ++x) parts.At(x, y)[2] = 200;
+  state().Text.WindowVisible = true;  // as the tw_set command does
+  ClearPage(state());
+  EXPECT_EQ(platform().WindowSurface().At(100, 500)[0], 254);
+  EXPECT_EQ(state().Layers.ScreenSurface.At(100, 500)[0], 254);
+  EXPECT_TRUE(state().Text.FrameCacheValid);
+  // The lit skip button replaces its rectangle in the strip.
+  state().ButtonStates[0] = 1;
+  DrawButtons(state(), 1);
+  EXPECT_EQ(platform().WindowSurface().At(7 + 740, 455 + 20)[2], 200);
+  EXPECT_EQ(platform().WindowSurface().At(7 + 740, 455 + 20)[0], 0);
+  state().ButtonStates[0] = 0;
+  DrawButtons(state(), 1);
+  EXPECT_EQ(platform().WindowSurface().At(7 + 740, 455 + 20)[0], 254);
+}
+
 TEST_F(MessageWindowTest, HidingFadesToTheBackgroundOnTheFrameClock) {
   ClearPage(state());
   Type(kA);
