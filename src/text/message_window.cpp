@@ -363,7 +363,8 @@ void DrawButtons(GameState& state, int mode) {
 
 void SetSpeaker(GameState& state, std::string_view name) {
   TextState& text = state.Text;
-  if (!text.WindowVisible) ShowWindow(state);
+  // A hidden window opens on a new page (which shows it); the novel layout has no plate.
+  if (!text.WindowVisible && !text.NovelLayout) ClearPage(state);
   if (name == kPlayerNameMark) {
     const auto& slot = state.NameSlots[0];
     text.NamePlateText.assign(slot.data(), strnlen(slot.data(), slot.size()));

@@ -40,8 +40,8 @@ void DrawAutoIndicator(GameState& state, int mode);
 // The seven buttons from ButtonStates. mode 0: ScreenSurface; 1: also the window; 2: into the
 // window frame image and its cache instead.
 void DrawButtons(GameState& state, int mode);
-// The speaker line: shows the window when hidden, stores the name ("＄０" = the player's name)
-// and draws the plate.
+// The speaker line: a hidden window opens on a new page, the name is stored ("＄０" = the
+// player's name) and the plate drawn.
 void SetSpeaker(GameState& state, std::string_view name);
 // A wait mark: kind 1, 4, 5 (page waits) close the backlog line first; 2 keeps the page.
 void EnterWait(GameState& state, int kind);

@@ -268,8 +268,11 @@ TEST_F(MessageWindowTest, MarkStopsSkippingOnlyOnTheFirstPassWithSeenOn) {
 
 TEST_F(MessageWindowTest, SpeakerZeroSlotIsThePlayerName) {
   std::memcpy(state().NameSlots[0].data(), "\x83\x8c\x83\x93", 4);  // レン
+  state().Text.PageText[0][2] = 0x82;
+  state().Text.PageEmpty = false;
   SetSpeaker(state(), "\x81\x90\x82\x4f");
   EXPECT_TRUE(state().Text.WindowVisible);
+  EXPECT_TRUE(state().Text.PageEmpty);  // a hidden window opens on a new page
   EXPECT_EQ(state().Text.NamePlateText, "\x83\x8c\x83\x93");
   SetSpeaker(state(), "\x8f\x74");
   EXPECT_EQ(state().Text.NamePlateText, "\x8f\x74");
