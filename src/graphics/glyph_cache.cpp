@@ -281,21 +281,33 @@ struct GlyphCache::Impl {
     return font;
   }
 
-  // Loads and renders one character; false when there is no font or the font has no outline
-  // for it. The bitmap is left in face->glyph.
-  bool Render(int font, bool bold, int height, std::string_view sjisChar, bool mono) {
-    if (font < 0) return false;
+  // Loads and renders one character and returns the font that drew it (-1 when none could).
+  // A character the face lacks is taken from the default Mincho or Gothic face when one of them
+  // has it; otherwise the face's own missing-character glyph is drawn. The bitmap is left in
+  // that font's glyph slot.
+  int Render(int font, bool bold, int height, std::string_view sjisChar, bool mono) {
+    if (font < 0) return -1;
+    const char32_t cp = sjis::DecodeChar(sjisChar);
+    FT_UInt index = FT_Get_Char_Index(fonts[size_t(font)].face, FT_ULong(cp));
+    if (index == 0) {
+      for (std::string_view alternative : {kFaceMincho, kFaceGothic}) {
+        const int alt = Resolve(alternative);
+        if (alt < 0 || alt == font) continue;
+        if (FT_UInt i = FT_Get_Char_Index(fonts[size_t(alt)].face, FT_ULong(cp)); i != 0) {
+          font = alt, index = i;
+          break;
+        }
+      }
+    }
     FT_Face face = fonts[size_t(font)].face;
     FT_Size_RequestRec request{};
     request.type = height > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
     request.height = FT_Long(std::abs(height)) * 64;
     request.width = 0;
-    if (FT_Request_Size(face, &request) != 0) return false;
-    const char32_t cp = sjis::DecodeChar(sjisChar);
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
+    if (FT_Request_Size(face, &request) != 0) return -1;
     const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
-    if (FT_Load_Glyph(face, index, flags) != 0) return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (FT_Load_Glyph(face, index, flags) != 0) return -1;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return -1;
     if (bold) {
       // Synthetic bold as Windows does it: strokes widened horizontally, about 1/24 em.
       const FT_Pos strength = std::max<FT_Pos>(64, face->size->metrics.y_ppem * 64 / 24);
@@ -303,7 +315,9 @@ struct GlyphCache::Impl {
       face->glyph->metrics.horiAdvance += strength;
       face->glyph->advance.x += strength;
     }
-    return FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
+    if (FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+      return -1;
+    return font;
   }
 
   int Ascent(int font) const {
@@ -376,9 +390,10 @@ const StoryGlyph& GlyphCache::Story(std::string_view sjisChar) {
   impl_->TrimCaches();
   auto glyph = std::make_unique<StoryGlyph>();
   std::array<uint8_t, kGlyphCanvasSize * kGlyphCanvasSize> canvas{};
-  if (impl_->Render(font, textBold_, kGlyphCanvasSize, sjisChar, true)) {
+  if (const int drawn = impl_->Render(font, textBold_, kGlyphCanvasSize, sjisChar, true);
+      drawn >= 0) {
     RasterGlyph bits;
-    impl_->TakeBitmap(font, bits);
+    impl_->TakeBitmap(drawn, bits);
     // Drawn at (0, 0) and again at (0, 1), white on black.
     for (int dy = 0; dy <= 1; ++dy) {
       for (int y = 0; y < bits.Height; ++y) {
@@ -409,9 +424,10 @@ const RasterGlyph& GlyphCache::Glyph(std::string_view sjisChar, const TextStyle&
   if (font < 0) return impl_->blankRaster;
   impl_->TrimCaches();
   auto glyph = std::make_unique<RasterGlyph>();
-  if (impl_->Render(font, style.Bold, std::clamp(style.Height, -1000, 1000), sjisChar,
-                    !style.Smooth))
-    impl_->TakeBitmap(font, *glyph);
+  if (const int drawn = impl_->Render(font, style.Bold, std::clamp(style.Height, -1000, 1000),
+                                      sjisChar, !style.Smooth);
+      drawn >= 0)
+    impl_->TakeBitmap(drawn, *glyph);
   ++rasterised_;
   return *impl_->raster.emplace(key, std::move(glyph)).first->second;
 }
