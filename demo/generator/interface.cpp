@@ -10,7 +10,9 @@ namespace hotaru::demo {
 
 namespace {
 
-int Ch(uint32_t c, int shift) { return int((c >> shift) & 255); }
+int Ch(uint32_t c, int shift) {
+  return int((c >> shift) & 255);
+}
 
 uint32_t Lerp(uint32_t a, uint32_t b, double t) {
   t = std::clamp(t, 0.0, 1.0);
@@ -67,7 +69,8 @@ struct Layer {
     }
   }
   void Rounded(double x, double y, double w, double h, double r, uint32_t colour, int alpha) {
-    Rounded(x, y, w, h, r, [colour](int, int) { return colour; }, alpha);
+    Rounded(
+        x, y, w, h, r, [colour](int, int) { return colour; }, alpha);
   }
   // A ring: the rounded rectangle minus the one inset by `width`.
   void Ring(double x, double y, double w, double h, double r, double width, uint32_t colour,
@@ -75,8 +78,8 @@ struct Layer {
     for (int py = std::max(0, int(y)); py < std::min(image.Height, int(y + h) + 1); ++py) {
       for (int px = std::max(0, int(x)); px < std::min(image.Width, int(x + w) + 1); ++px) {
         const double c = RoundedCoverage(px, py, x, y, w, h, r) -
-                         RoundedCoverage(px, py, x + width, y + width, w - 2 * width,
-                                         h - 2 * width, std::max(0.0, r - width));
+                         RoundedCoverage(px, py, x + width, y + width, w - 2 * width, h - 2 * width,
+                                         std::max(0.0, r - width));
         if (c <= 0) continue;
         SetPixel(image, px, py, Lerp(GetPixel(image, px, py), colour, c));
         const int m = mask.At(px, py)[0];
@@ -106,7 +109,8 @@ void Place(Bitmap& sheet, const Layer& l, int x, int y, int mx, int my) {
 
 void PlaceImage(Bitmap& sheet, const Bitmap& image, int x, int y) {
   for (int py = 0; py < image.Height; ++py)
-    for (int px = 0; px < image.Width; ++px) SetPixel(sheet, x + px, y + py, GetPixel(image, px, py));
+    for (int px = 0; px < image.Width; ++px)
+      SetPixel(sheet, x + px, y + py, GetPixel(image, px, py));
 }
 
 // Panel colours: a deep night blue, lighter at the top.
@@ -116,7 +120,9 @@ constexpr uint32_t kBorder = Rgb(176, 196, 236);
 constexpr uint32_t kBorderInner = Rgb(84, 104, 156);
 constexpr int kPanelAlpha = 196;
 
-uint32_t PanelAt(int y, int height) { return Lerp(kPanelTop, kPanelBottom, double(y) / height); }
+uint32_t PanelAt(int y, int height) {
+  return Lerp(kPanelTop, kPanelBottom, double(y) / height);
+}
 
 enum class ButtonLook { Normal, Hover, Lit };
 
@@ -133,12 +139,13 @@ Bitmap Button(int w, int h, std::string_view label, ButtonLook look, int panelY)
                            : look == ButtonLook::Hover ? Rgb(64, 92, 166)
                                                        : Rgb(32, 44, 84);
   const uint32_t edge = look == ButtonLook::Normal ? Rgb(120, 140, 190) : Rgb(240, 244, 255);
-  l.Rounded(0.5, 0.5, w - 1, h - 1, std::min(6.0, h / 2.0),
-            [&](int, int y) { return Lerp(face, faceLow, double(y) / h); }, 255);
+  l.Rounded(
+      0.5, 0.5, w - 1, h - 1, std::min(6.0, h / 2.0),
+      [&](int, int y) { return Lerp(face, faceLow, double(y) / h); }, 255);
   l.Ring(0.5, 0.5, w - 1, h - 1, std::min(6.0, h / 2.0), 1.2, edge, 255);
-  const uint32_t ink = look == ButtonLook::Lit ? Rgb(60, 30, 0) : look == ButtonLook::Hover
-                                                                      ? Rgb(255, 255, 255)
-                                                                      : Rgb(200, 210, 235);
+  const uint32_t ink = look == ButtonLook::Lit     ? Rgb(60, 30, 0)
+                       : look == ButtonLook::Hover ? Rgb(255, 255, 255)
+                                                   : Rgb(200, 210, 235);
   DrawText(l.image, (w - TextWidth(label, 1) + 1) / 2, (h - 7) / 2, label, ink, 1);
   return l.image;
 }
@@ -169,7 +176,8 @@ Bitmap InterfaceParts() {
 
   // The frame: translucent panel, a bright rim, an inner line, the text area and the buttons.
   Layer frame(kW, kH);
-  frame.Rounded(1, 1, kW - 2, kH - 2, 16, [](int, int y) { return PanelAt(y, kH); }, kPanelAlpha);
+  frame.Rounded(
+      1, 1, kW - 2, kH - 2, 16, [](int, int y) { return PanelAt(y, kH); }, kPanelAlpha);
   frame.Ring(1, 1, kW - 2, kH - 2, 16, 2.2, kBorder, 255);
   frame.Ring(6, 6, kW - 12, kH - 12, 12, 1.0, kBorderInner, 220);
   // A soft highlight along the top of the text area.
@@ -222,8 +230,9 @@ Bitmap InterfaceParts() {
 Bitmap NamePlate() {
   constexpr int kW = 200, kH = 44;
   Layer l(kW, kH);
-  l.Rounded(1, 1, kW - 2, kH - 2, 12,
-            [](int, int y) { return Lerp(Rgb(52, 66, 118), Rgb(20, 26, 56), y / 44.0); }, 210);
+  l.Rounded(
+      1, 1, kW - 2, kH - 2, 12,
+      [](int, int y) { return Lerp(Rgb(52, 66, 118), Rgb(20, 26, 56), y / 44.0); }, 210);
   l.Ring(1, 1, kW - 2, kH - 2, 12, 2.0, kBorder, 255);
   l.Rounded(12, 10, 4, kH - 20, 2, Rgb(236, 184, 84), 255);  // an accent bar
   Bitmap sheet(kW, 2 * kH);
@@ -234,7 +243,8 @@ Bitmap NamePlate() {
 Bitmap AutoIndicator() {
   Bitmap sheet(176, 48);
   Layer bar(152, 24);
-  bar.Rounded(0.5, 0.5, 151, 23, 11.5, [](int, int y) { return PanelAt(y * 3, 72); }, 190);
+  bar.Rounded(
+      0.5, 0.5, 151, 23, 11.5, [](int, int y) { return PanelAt(y * 3, 72); }, 190);
   bar.Ring(0.5, 0.5, 151, 23, 11.5, 1.5, kBorder, 255);
   bar.Rounded(30, 11, 92, 2, 1, kBorderInner, 255);  // the groove
   for (int level = 1; level <= 10; ++level)
@@ -243,7 +253,9 @@ Bitmap AutoIndicator() {
   Place(sheet, bar, 0, 0, 0, 24);
   Layer marker(24, 24);
   marker.Rounded(4, 4, 16, 16, 8, Rgb(140, 80, 20), 140);  // glow
-  marker.Rounded(6, 6, 12, 12, 6, [](int, int y) { return Lerp(Rgb(255, 230, 150), Rgb(236, 150, 50), y / 24.0); }, 255);
+  marker.Rounded(
+      6, 6, 12, 12, 6,
+      [](int, int y) { return Lerp(Rgb(255, 230, 150), Rgb(236, 150, 50), y / 24.0); }, 255);
   Place(sheet, marker, 152, 0, 152, 24);
   return sheet;
 }
@@ -251,7 +263,8 @@ Bitmap AutoIndicator() {
 Bitmap ChoiceList(int count) {
   const int w = 422, h = 36 + 30 * count;
   Layer l(w, h);
-  l.Rounded(1, 1, w - 2, h - 2, 14, [h](int, int y) { return PanelAt(y, h); }, kPanelAlpha);
+  l.Rounded(
+      1, 1, w - 2, h - 2, 14, [h](int, int y) { return PanelAt(y, h); }, kPanelAlpha);
   l.Ring(1, 1, w - 2, h - 2, 14, 2.2, kBorder, 255);
   for (int j = 0; j + 1 < count; ++j)
     l.Rounded(40, 18 + 30 * j + 28, w - 80, 1, 0.5, kBorderInner, 200);
@@ -263,7 +276,8 @@ Bitmap ChoiceList(int count) {
 Bitmap PlainPanel() {
   const int w = 400, h = 120;
   Layer l(w, h);
-  l.Rounded(1, 1, w - 2, h - 2, 14, [h](int, int y) { return PanelAt(y, h); }, kPanelAlpha);
+  l.Rounded(
+      1, 1, w - 2, h - 2, 14, [h](int, int y) { return PanelAt(y, h); }, kPanelAlpha);
   l.Ring(1, 1, w - 2, h - 2, 14, 2.2, kBorder, 255);
   Bitmap sheet(2 * w, h);
   Place(sheet, l, 0, 0, w, 0);

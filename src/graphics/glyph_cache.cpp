@@ -57,8 +57,8 @@ std::string FoldFaceName(std::string_view utf8) {
 }
 
 struct FaceAlias {
-  std::vector<std::string_view> names;     // folded names
-  std::vector<const char*> families;       // fontconfig families, most wanted first
+  std::vector<std::string_view> names;  // folded names
+  std::vector<const char*> families;    // fontconfig families, most wanted first
 };
 
 const std::vector<FaceAlias>& AliasTable() {
@@ -68,8 +68,7 @@ const std::vector<FaceAlias>& AliasTable() {
       {{"msゴシック", "mspゴシック", "msuiゴシック", "msgothic", "mspgothic", "msuigothic",
         "ゴシック", "gothic"},
        {"IPAGothic", "IPAexGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"}},
-      {{"fixedsys", "terminal", "system", "courier", "couriernew"},
-       {"IPAGothic", "monospace"}},
+      {{"fixedsys", "terminal", "system", "courier", "couriernew"}, {"IPAGothic", "monospace"}},
   };
   return table;
 }
@@ -110,8 +109,7 @@ bool MatchFont(FcConfig* config, const std::vector<std::string>& families, bool 
   FcChar8* family = nullptr;
   int index = 0;
   FcBool outline = FcFalse;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
-      HasJapanese(match) &&
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && HasJapanese(match) &&
       (FcPatternGetBool(match, FC_OUTLINE, 0, &outline) != FcResultMatch || outline)) {
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     std::string familyName;
@@ -121,8 +119,7 @@ bool MatchFont(FcConfig* config, const std::vector<std::string>& families, bool 
     if (exactFamily && !families.empty()) {
       ok = false;
       for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(families[0].c_str())) ==
-            0)
+        if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(families[0].c_str())) == 0)
           ok = true;
       }
     }
@@ -136,8 +133,8 @@ bool MatchFont(FcConfig* config, const std::vector<std::string>& families, bool 
 enum class GlyphKind : uint64_t { Story = 0, Plain = 1, Smooth = 2 };
 
 uint64_t MakeKey(int font, bool bold, GlyphKind kind, int height, uint32_t code) {
-  return (uint64_t(uint32_t(font) & 0xFF) << 56) | (uint64_t(bold) << 55) |
-         (uint64_t(kind) << 52) | (uint64_t(uint32_t(height + 0x8000) & 0xFFFF) << 32) | code;
+  return (uint64_t(uint32_t(font) & 0xFF) << 56) | (uint64_t(bold) << 55) | (uint64_t(kind) << 52) |
+         (uint64_t(uint32_t(height + 0x8000) & 0xFFFF) << 32) | code;
 }
 
 uint32_t CharCode(std::string_view sjisChar) {
@@ -198,7 +195,8 @@ void DrawRasterGlyph(Bitmap& target, int x, int y, const RasterGlyph& glyph, uin
       if (alpha == 255) {
         p[0] = uint8_t(c[0]), p[1] = uint8_t(c[1]), p[2] = uint8_t(c[2]);
       } else {
-        for (int ch = 0; ch < 3; ++ch) p[ch] = uint8_t((p[ch] * (255 - alpha) + c[ch] * alpha + 127) / 255);
+        for (int ch = 0; ch < 3; ++ch)
+          p[ch] = uint8_t((p[ch] * (255 - alpha) + c[ch] * alpha + 127) / 255);
       }
     }
   }
@@ -364,7 +362,8 @@ GlyphCache::~GlyphCache() = default;
 std::string GlyphCache::StartupProblem() {
   if (impl_->Resolve(kFaceMincho) >= 0 || impl_->Resolve(kFaceGothic) >= 0) return {};
   return "日本語のフォントが見つかりません。\n"
-         "日本語フォント（例: fonts-ipafont-mincho, fonts-ipafont-gothic）をインストールしてください。\n"
+         "日本語フォント（例: fonts-ipafont-mincho, "
+         "fonts-ipafont-gothic）をインストールしてください。\n"
          "No Japanese font was found. Install a Japanese font (for example the packages "
          "fonts-ipafont-mincho and fonts-ipafont-gothic).";
 }
@@ -383,8 +382,8 @@ std::string GlyphCache::ResolvedFace(std::string_view sjisFaceName) {
 
 const StoryGlyph& GlyphCache::Story(std::string_view sjisChar) {
   const int font = impl_->Resolve(textFace_);
-  const uint64_t key = MakeKey(font, textBold_, GlyphKind::Story, kGlyphCanvasSize,
-                               CharCode(sjisChar));
+  const uint64_t key =
+      MakeKey(font, textBold_, GlyphKind::Story, kGlyphCanvasSize, CharCode(sjisChar));
   if (auto it = impl_->story.find(key); it != impl_->story.end()) return *it->second;
   if (font < 0) return impl_->blankStory;
   impl_->TrimCaches();
@@ -402,7 +401,8 @@ const StoryGlyph& GlyphCache::Story(std::string_view sjisChar) {
         for (int x = 0; x < bits.Width; ++x) {
           const int cx = bits.Left + x;
           if (cx < 0 || cx >= kGlyphCanvasSize) continue;
-          if (bits.Alpha[size_t(y * bits.Width + x)]) canvas[size_t(cy * kGlyphCanvasSize + cx)] = 255;
+          if (bits.Alpha[size_t(y * bits.Width + x)])
+            canvas[size_t(cy * kGlyphCanvasSize + cx)] = 255;
         }
       }
     }
@@ -418,8 +418,9 @@ const RasterGlyph& GlyphCache::Plain(std::string_view sjisChar, int height) {
 
 const RasterGlyph& GlyphCache::Glyph(std::string_view sjisChar, const TextStyle& style) {
   const int font = impl_->Resolve(style.Face);
-  const uint64_t key = MakeKey(font, style.Bold, style.Smooth ? GlyphKind::Smooth : GlyphKind::Plain,
-                               std::clamp(style.Height, -1000, 1000), CharCode(sjisChar));
+  const uint64_t key =
+      MakeKey(font, style.Bold, style.Smooth ? GlyphKind::Smooth : GlyphKind::Plain,
+              std::clamp(style.Height, -1000, 1000), CharCode(sjisChar));
   if (auto it = impl_->raster.find(key); it != impl_->raster.end()) return *it->second;
   if (font < 0) return impl_->blankRaster;
   impl_->TrimCaches();

@@ -30,13 +30,16 @@
 namespace hotaru {
 
 // Face names as the game writes them, Shift-JIS.
-inline constexpr std::string_view kFaceMincho = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";  // ＭＳ 明朝
+inline constexpr std::string_view kFaceMincho =
+    "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";  // ＭＳ 明朝
 inline constexpr std::string_view kFaceGothic =
     "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 inline constexpr std::string_view kFaceFixedSys = "FixedSys";
 
 // Font height of a point size at 96 dpi (negative: an em height, as Windows does).
-constexpr int PointHeight(int points) { return -((points * 96 + 36) / 72); }
+constexpr int PointHeight(int points) {
+  return -((points * 96 + 36) / 72);
+}
 
 // The story glyph sizes.
 constexpr int kGlyphCanvasSize = 48;  // the drawing canvas, cell height 48
@@ -49,8 +52,8 @@ constexpr int kGlyphCellHeight = 28;
 struct StoryGlyph {
   static constexpr int kCoverageStride = kGlyphSize * 3;
   static constexpr int kShadowStride = kGlyphCellWidth * 3;
-  std::array<uint8_t, kGlyphSize * kCoverageStride> Coverage{};      // 24x24
-  std::array<uint8_t, kGlyphCellHeight * kShadowStride> Shadow{};    // 32x28
+  std::array<uint8_t, kGlyphSize * kCoverageStride> Coverage{};    // 24x24
+  std::array<uint8_t, kGlyphCellHeight * kShadowStride> Shadow{};  // 32x28
   uint8_t CoverageAt(int x, int y) const { return Coverage[size_t(y * kCoverageStride + x * 3)]; }
   uint8_t ShadowAt(int x, int y) const { return Shadow[size_t(y * kShadowStride + x * 3)]; }
 };
@@ -62,11 +65,11 @@ void ReduceGlyphCanvas(const uint8_t* canvas, StoryGlyph& out);
 // A plain or smooth glyph: one coverage byte a pixel, placed relative to the pen at the top-left
 // of the character cell.
 struct RasterGlyph {
-  int Left = 0;     // x of the bitmap from the pen
-  int Top = 0;      // y of the bitmap from the top of the cell
+  int Left = 0;  // x of the bitmap from the pen
+  int Top = 0;   // y of the bitmap from the top of the cell
   int Width = 0;
   int Height = 0;
-  int Advance = 0;  // pixels to the next character
+  int Advance = 0;             // pixels to the next character
   std::vector<uint8_t> Alpha;  // Width x Height; 0 or 255 for plain glyphs
 };
 

@@ -45,8 +45,7 @@ const StoryGlyph& RenderGlyph(GameState& state, std::string_view sjisChar) {
 }
 
 void BlendGlyph(GameState& state, const StoryGlyph& glyph, Bitmap& target, int x, int y) {
-  if (x < 0 || y < 0 || x + kGlyphCellWidth > target.Width ||
-      y + kGlyphCellHeight > target.Height)
+  if (x < 0 || y < 0 || x + kGlyphCellWidth > target.Width || y + kGlyphCellHeight > target.Height)
     return;
   for (int r = 0; r < kGlyphCellHeight; ++r) {
     uint8_t* row = target.At(x, y + r);

@@ -19,7 +19,9 @@ struct GameState;
 // silver. Only the low three bits of a number count.
 inline constexpr std::array<uint32_t, 8> kTextPalette = {0xFFFFFF, 0x008000, 0x0000FF, 0x800080,
                                                          0x00FFFF, 0xFF0000, 0xFFFF00, 0xC0C0C0};
-constexpr uint32_t TextPaletteColour(int colourNumber) { return kTextPalette[colourNumber & 7]; }
+constexpr uint32_t TextPaletteColour(int colourNumber) {
+  return kTextPalette[colourNumber & 7];
+}
 
 // Plain-path font heights: normal and large story text.
 constexpr int kPlainTextHeight = PointHeight(17);

@@ -13,7 +13,9 @@ namespace {
 constexpr int kLineBytes = kBacklogLineSize - 1;  // the last byte of a slot is its NUL
 
 // Keeps the write position inside the current slot, whatever a loaded save file held.
-int LineStart(const TextState& text) { return kBacklogLineSize * text.BacklogCount; }
+int LineStart(const TextState& text) {
+  return kBacklogLineSize * text.BacklogCount;
+}
 
 }  // namespace
 
@@ -22,8 +24,8 @@ void AppendBacklog(GameState& state, uint8_t byte) {
   if (text.BacklogCount < 0 || text.BacklogCount > kBacklogLines) text.BacklogCount = 0;
   const int start = LineStart(text);
   if (text.BacklogWritePos < start || text.BacklogWritePos > start + kLineBytes)
-    text.BacklogWritePos = start + int(std::strlen(reinterpret_cast<const char*>(
-                                           &text.Backlog[size_t(start)])));
+    text.BacklogWritePos =
+        start + int(std::strlen(reinterpret_cast<const char*>(&text.Backlog[size_t(start)])));
   if (text.BacklogWritePos >= start + kLineBytes) return;
   // A character that begins in the last free byte would be cut in half: the line is full.
   if (text.BacklogWritePos == start + kLineBytes - 1 && sjis::IsLeadByte(byte)) {

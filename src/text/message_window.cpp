@@ -60,15 +60,26 @@ const Layout& CurrentLayout(const GameState& state) {
 bool IsClosingMark(std::string_view ch) {
   if (ch.size() != 2 || uint8_t(ch[0]) != 0x81) return false;
   switch (uint8_t(ch[1])) {
-    case 0x41: case 0x42: case 0x43: case 0x44: case 0x48: case 0x49: case 0x66:
-    case 0x6A: case 0x72: case 0x74: case 0x76: case 0x78: case 0x7A:
+    case 0x41:
+    case 0x42:
+    case 0x43:
+    case 0x44:
+    case 0x48:
+    case 0x49:
+    case 0x66:
+    case 0x6A:
+    case 0x72:
+    case 0x74:
+    case 0x76:
+    case 0x78:
+    case 0x7A:
       return true;
     default:
       return false;
   }
 }
 
-constexpr std::string_view kOpeningQuote = "\x81\x75";   // 「
+constexpr std::string_view kOpeningQuote = "\x81\x75";            // 「
 constexpr std::string_view kPlayerNameMark = "\x81\x90\x82\x4f";  // ＄０
 
 // Blends rows of `src` at (sx, sy) through the rows of `mask` at (mx, my) over `back` at
@@ -78,8 +89,12 @@ void BlendThroughMask(Bitmap& out, int ox, int oy, const Bitmap& back, int bx, i
                       int h) {
   // Clip every operand against its bitmap by shrinking the shared rectangle.
   auto clip = [&](const Bitmap& b, int x, int y) {
-    if (x < 0) { ox -= x, bx -= x, sx -= x, mx -= x, w += x; }
-    if (y < 0) { oy -= y, by -= y, sy -= y, my -= y, h += y; }
+    if (x < 0) {
+      ox -= x, bx -= x, sx -= x, mx -= x, w += x;
+    }
+    if (y < 0) {
+      oy -= y, by -= y, sy -= y, my -= y, h += y;
+    }
     (void)b;
   };
   clip(out, ox, oy);
@@ -90,8 +105,8 @@ void BlendThroughMask(Bitmap& out, int ox, int oy, const Bitmap& back, int bx, i
   h = std::min({h, out.Height - oy, back.Height - by, src.Height - sy, mask.Height - my});
   if (w <= 0 || h <= 0) return;
   for (int r = 0; r < h; ++r)
-    MaskedBlendRow(back.At(bx, by + r), src.At(sx, sy + r), mask.At(mx, my + r),
-                   out.At(ox, oy + r), size_t(w) * 3);
+    MaskedBlendRow(back.At(bx, by + r), src.At(sx, sy + r), mask.At(mx, my + r), out.At(ox, oy + r),
+                   size_t(w) * 3);
 }
 
 void DrawOnBoth(GameState& state, const Bitmap& image, int x, int y, bool window) {
@@ -110,7 +125,9 @@ void BlendGlyphInto(GameState& state, Bitmap& image, std::string_view ch, int x,
   CopyRect(image, x, y, cell, 0, 0, kGlyphCellWidth, kGlyphCellHeight);
 }
 
-void Present() { ThePlatform().Present(); }
+void Present() {
+  ThePlatform().Present();
+}
 
 void FillRect(Bitmap& b, int x, int y, int w, int h, uint32_t colour) {
   Bitmap fill(std::max(w, 0), std::max(h, 0));
@@ -132,8 +149,7 @@ void LoadInterfacePictures(GameState& state) {
       {"sys_atcr", &state.Text.AutoIndicatorSheet},
   };
   for (const Entry& e : entries) {
-    if (!LoadPicture(state, e.name, *e.target))
-      TraceEvent(state, "picture", {{"missing", e.name}});
+    if (!LoadPicture(state, e.name, *e.target)) TraceEvent(state, "picture", {{"missing", e.name}});
   }
   state.Text.FrameCacheValid = false;
 }
@@ -383,14 +399,13 @@ void EnterWait(GameState& state, int kind) {
   for (int k = 0; k < kCursorFrames; ++k) {
     Bitmap& frame = text.WaitCursorFrames[size_t(k)];
     frame.Resize(kCursorSize, kCursorSize);
-    CopyRect(frame, 0, 0, state.Layers.ScreenSurface, kCursorX, kCursorY, kCursorSize,
-             kCursorSize);
+    CopyRect(frame, 0, 0, state.Layers.ScreenSurface, kCursorX, kCursorY, kCursorSize, kCursorSize);
     const int sx = kCursorSheetX + kCursorSize * k;
     BlendThroughMask(frame, 0, 0, frame, 0, 0, parts, sx, kCursorSheetY, parts, sx,
                      kCursorSheetY + kCursorSize, kCursorSize, kCursorSize);
   }
-  state.AutoDelay = text.PageCharCount / (14 - std::clamp(state.AutoLevel, 0, 10)) +
-                    3 * state.AutoLevel + 3;
+  state.AutoDelay =
+      text.PageCharCount / (14 - std::clamp(state.AutoLevel, 0, 10)) + 3 * state.AutoLevel + 3;
   state.Script.PageFastForward = false;
 }
 

@@ -14,7 +14,7 @@ struct GameState;
 // Draws Shift-JIS text in the story text's face with its right edge at rightX and its top at y,
 // `height` pixels high (cell height), in colour 0x00BBGGRR over what the target holds. Returns
 // the width drawn.
-int DrawTextRightAligned(Bitmap& target, GameState& state, std::string_view sjis, int rightX,
-                         int y, int height, uint32_t colour);
+int DrawTextRightAligned(Bitmap& target, GameState& state, std::string_view sjis, int rightX, int y,
+                         int height, uint32_t colour);
 
 }  // namespace hotaru

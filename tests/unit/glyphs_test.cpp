@@ -1,22 +1,25 @@
+#include "graphics/glyphs.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "graphics/glyph_cache.h"
-#include "graphics/glyphs.h"
 #include "shell/game_state.h"
 
 namespace hotaru {
 namespace {
 
-constexpr std::string_view kA = "\x82\xa0";      // あ
-constexpr std::string_view kKan = "\x8a\xbf";    // 漢
-constexpr std::string_view kMaru = "\x81\x42";   // 。
+constexpr std::string_view kA = "\x82\xa0";     // あ
+constexpr std::string_view kKan = "\x8a\xbf";   // 漢
+constexpr std::string_view kMaru = "\x81\x42";  // 。
 
 using Canvas = std::array<uint8_t, kGlyphCanvasSize * kGlyphCanvasSize>;
 
-void SetSub(Canvas& c, int x, int y) { c[size_t(y * kGlyphCanvasSize + x)] = 255; }
+void SetSub(Canvas& c, int x, int y) {
+  c[size_t(y * kGlyphCanvasSize + x)] = 255;
+}
 
 TEST(GlyphReduction, CoverageCountsSubPixelsDividedByThree) {
   struct Case {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/glyphs.h"
-#include "graphics/surface_ops.h"
 #include "common/sjis.h"
+#include "graphics/glyphs.h"
 #include "graphics/layers.h"
+#include "graphics/surface_ops.h"
 #include "support/engine_fixture.h"
 #include "text/backlog.h"
 
@@ -81,8 +81,8 @@ TEST_F(MessageWindowTest, ClosingMarksHangPastTheWrapColumn) {
     bool wraps;
   };
   const Case cases[] = {
-      {42, kMaru, false}, {43, kMaru, false}, {44, kMaru, true}, {42, kA, true},
-      {41, kA, false},    {42, kClose, false},
+      {42, kMaru, false}, {43, kMaru, false}, {44, kMaru, true},
+      {42, kA, true},     {41, kA, false},    {42, kClose, false},
   };
   for (const Case& c : cases) {
     ClearPage(state());
