@@ -149,7 +149,7 @@ void LoadInterfacePictures(GameState& state) {
       {"sys_atcr", &state.Text.AutoIndicatorSheet},
   };
   for (const Entry& e : entries) {
-    if (!LoadPicture(state, e.name, *e.target)) TraceEvent(state, "picture", {{"missing", e.name}});
+    if (!LoadPicture(state, e.name, *e.target)) TraceEvent(state, "interface", {{"missing", e.name}});
   }
   state.Text.FrameCacheValid = false;
 }
