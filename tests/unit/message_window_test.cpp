@@ -10,6 +10,10 @@
 #include "graphics/layers.h"
 #include "graphics/surface_ops.h"
 #include "support/engine_fixture.h"
+#include "resources/archive.h"
+#include "resources/archive_format.h"
+#include "resources/picture_codec.h"
+#include "support/test_support.h"
 #include "text/backlog.h"
 
 namespace hotaru {
@@ -301,6 +305,26 @@ TEST_F(MessageWindowTest, AWindowMadeVisibleWithoutAnUpdateGetsItsFrameAtTheNext
   state().ButtonStates[0] = 0;
   DrawButtons(state(), 1);
   EXPECT_EQ(platform().WindowSurface().At(7 + 740, 455 + 20)[0], 254);
+}
+
+TEST_F(MessageWindowTest, InterfacePicturesComeFromThePictureArchive) {
+  test::TempDir dir;
+  Bitmap parts(784, 360), plate(200, 88), atcr(176, 48);
+  parts.Fill(0x102030);
+  plate.Fill(0x405060);
+  atcr.Fill(0x708090);
+  auto built = BuildArchive({{"parts", EncodePicture(parts)},
+                             {"sys_nameplt", EncodePicture(plate)},
+                             {"sys_atcr", EncodePicture(atcr)}},
+                            ArchiveLayout::General);
+  ASSERT_TRUE(built.ok()) << built.error;
+  test::WriteBytes(dir / "mg_gra.mbl", built.bytes);
+  LoadArchiveIndexes(state(), dir.path().string());
+  LoadInterfacePictures(state());
+  EXPECT_TRUE(state().Layers.PartsSheet == parts);
+  EXPECT_TRUE(state().Text.NamePlateSheet == plate);
+  EXPECT_TRUE(state().Text.AutoIndicatorSheet == atcr);
+  EXPECT_TRUE(state().Text.ChoiceWindowSheet.Empty());  // "s_win" is not in the archive
 }
 
 TEST_F(MessageWindowTest, HidingFadesToTheBackgroundOnTheFrameClock) {
