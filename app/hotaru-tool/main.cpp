@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   hotaru::tool::AddGraCommands(app);
   hotaru::tool::AddScriptCommands(app);
   hotaru::tool::AddWadyCommands(app);
+  hotaru::tool::AddFontCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
