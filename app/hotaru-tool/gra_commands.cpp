@@ -1,14 +1,21 @@
 // hotaru-tool gra: decode, encode and inspect compressed picture entries.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "commands.h"
 #include "common/sjis.h"
+#include "graphics/layers.h"
 #include "graphics/png_io.h"
+#include "platform/headless/headless_platform.h"
 #include "resources/archive.h"
 #include "resources/picture_codec.h"
+#include "shell/game_state.h"
 
 namespace hotaru::tool {
 namespace {
@@ -112,6 +119,79 @@ void InfoCommand(const Source& s) {
   }
 }
 
+// A headless window that remembers what it showed at a chosen clock time: the last picture
+// presented at or before that time.
+class SnapPlatform : public HeadlessPlatform {
+ public:
+  void SnapAt(uint32_t tick) {
+    at_ = tick;
+    snap = WindowSurface();
+  }
+  void Present() override {
+    HeadlessPlatform::Present();
+    if (at_ && int32_t(Ticks() - *at_) <= 0) snap = WindowSurface();
+  }
+  std::optional<Bitmap> snap;
+
+ private:
+  std::optional<uint32_t> at_;
+};
+
+struct ShowOptions {
+  std::string game = ".";
+  std::vector<std::string> commands;
+  std::string out;
+  int snapAt = -1;
+  int cpuLevel = 2;
+  bool fast = false;
+};
+
+// Runs picture commands on the game's archives in a headless window and writes what the window
+// shows, at the end or at a time within the last command.
+void ShowCommand(const ShowOptions& o) {
+  SnapPlatform platform;
+  SetPlatform(&platform);
+  auto state = std::make_unique<GameState>();
+  state->GameDir = o.game;
+  state->CpuLevel = o.cpuLevel;
+  state->Settings.GMode = o.fast ? 1 : 0;
+  state->Vars.S(LeftFigureX) = 200;
+  state->Vars.S(RightFigureX) = 600;
+  LoadArchiveIndexes(*state, o.game);
+  for (size_t i = 0; i < o.commands.size(); ++i) {
+    const std::string& c = o.commands[i];
+    if (i + 1 == o.commands.size() && o.snapAt >= 0)
+      platform.SnapAt(platform.Ticks() + uint32_t(o.snapAt));
+    const size_t colon = c.find(':');
+    const std::string verb = colon == std::string::npos ? "" : c.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? c : c.substr(colon + 1);
+    if (verb.empty() || verb == "gra") {
+      ShowPicture(*state, arg);
+    } else if (verb == "clrb") {
+      ClearFigures(*state, arg);
+    } else if (verb == "update") {
+      UpdateScreen(*state, std::atoi(arg.c_str()));
+    } else if (verb == "scroll") {
+      ScrollPicture(*state, arg);
+    } else if (verb == "direct") {
+      ShowDirect(*state, arg);
+    } else if (verb == "sepia") {
+      ApplySepia(*state);
+    } else if (verb == "set") {  // set:Snnn=value
+      const size_t eq = arg.find('=');
+      if (arg.size() < 2 || (arg[0] != 'S' && arg[0] != 's') || eq == std::string::npos)
+        throw ToolError{"bad set command: " + c};
+      state->Vars.S(std::clamp(std::atoi(arg.c_str() + 1), 0, 999)) =
+          std::atoi(arg.c_str() + eq + 1);
+    } else {
+      throw ToolError{"unknown command: " + c};
+    }
+  }
+  const Bitmap& shown = platform.snap ? *platform.snap : platform.WindowSurface();
+  WriteFileBytes(o.out, EncodePng(shown));
+  SetPlatform(nullptr);
+}
+
 }  // namespace
 
 void AddGraCommands(CLI::App& app) {
@@ -134,6 +214,22 @@ void AddGraCommands(CLI::App& app) {
   encode->add_flag("--diff", diff, "store per-channel differences");
   encode->add_flag("--stats", stats, "print how many codes of each form were used");
   encode->callback([] { EncodeCommand(encodeIn, encodeOut, rle, diff, stats); });
+
+  static ShowOptions show;
+  auto* showCmd = gra->add_subcommand(
+      "show",
+      "Run picture commands on a game's archives in a headless window and write the window as "
+      "a PNG. Commands: picture command text (\"A001,9\", \"B001,L,0\"), or clrb:ARG, "
+      "update:N, scroll:ARG, direct:ARG, sepia, set:Snnn=V");
+  showCmd->add_option("COMMAND", show.commands, "commands, run in order")->required();
+  showCmd->add_option("--game", show.game, "game folder with the archives (default: .)");
+  showCmd->add_option("-o,--out", show.out, "PNG to write")->required();
+  showCmd->add_option("--snap-at", show.snapAt,
+                      "milliseconds after the start of the last command at which to take the "
+                      "window (default: at the end)");
+  showCmd->add_option("--cpu-level", show.cpuLevel, "processor level (below 2: fallbacks)");
+  showCmd->add_flag("--fast", show.fast, "fast pictures: every transition is a cut");
+  showCmd->callback([] { ShowCommand(show); });
 
   auto* info = gra->add_subcommand("info", "Print the header fields of a picture entry");
   AddSourceOptions(info, infoSource);
