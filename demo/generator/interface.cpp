@@ -284,4 +284,31 @@ Bitmap PlainPanel() {
   return sheet;
 }
 
+Bitmap BacklogArrows() {
+  Bitmap sheet(64, 96);
+  for (int k = 0; k < 2; ++k) {
+    const bool up = k == 0;
+    Layer l(32, 32);
+    l.Rounded(
+        1, 1, 30, 30, 15, [](int, int y) { return PanelAt(y * 4, 128); }, 200);
+    l.Ring(1, 1, 30, 30, 15, 1.5, kBorder, 255);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        int inside = 0;
+        for (int s = 0; s < 16; ++s) {
+          const double fx = x + (s % 4 + 0.5) / 4 - 16, fy = y + (s / 4 + 0.5) / 4 - 16;
+          const double t = up ? fy + 5 : 5 - fy;  // 0 at the tip, 10 at the base
+          if (t >= 0 && t <= 10 && std::abs(fx) <= t * 0.8) ++inside;
+        }
+        if (inside == 0) continue;
+        const double a = inside / 16.0;
+        SetPixel(l.image, x, y, Lerp(GetPixel(l.image, x, y), Rgb(255, 236, 190), a));
+        SetMask(l.mask, x, y, std::max<int>(l.mask.At(x, y)[0], int(std::lround(255 * a))));
+      }
+    }
+    Place(sheet, l, 0, up ? 0 : 64, 32, up ? 0 : 64);
+  }
+  return sheet;
+}
+
 }  // namespace hotaru::demo

@@ -21,5 +21,8 @@ Bitmap AutoIndicator();
 Bitmap ChoiceList(int count);
 // "s_win": a plain panel; left half image, right half mask.
 Bitmap PlainPanel();
+// "BACKLOG": the backlog's scroll arrows, 32x32 each with the mask 32 pixels to the right: up at
+// rows 0..31, down at rows 64..95.
+Bitmap BacklogArrows();
 
 }  // namespace hotaru::demo

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   w.Picture("sys_nameplt", NamePlate(), true, false);
   w.Picture("sys_atcr", AutoIndicator(), true, false);
   w.Picture("s_win", PlainPanel(), true, false);
+  w.Picture("BACKLOG", BacklogArrows(), true, false);
   for (int n = 1; n <= 8; ++n) w.Picture("SW" + std::to_string(n), ChoiceList(n), true, false);
 
   if (!w.ok) {

@@ -4,7 +4,12 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "graphics/glyphs.h"
+#include "graphics/kernels.h"
+#include "graphics/surface_ops.h"
+#include "platform/platform.h"
 #include "shell/game_state.h"
+#include "text/message_window.h"
 
 namespace hotaru {
 
@@ -17,7 +22,112 @@ int LineStart(const TextState& text) {
   return kBacklogLineSize * text.BacklogCount;
 }
 
+constexpr int kPanelX = 40, kPanelY = 20, kPanelWidth = 460, kPanelHeight = 420;
+constexpr int kGlassWidth = 440, kGlassHeight = 400;
+constexpr int kArrowSize = 32, kArrowX = 408, kUpArrowY = 0, kDownArrowY = 368;
+constexpr int kShownLines = 22, kScrollStep = 4;
+constexpr int kTextX = 4, kTextY = 4, kTextPitch = 18, kTextHeight = 16;
+
+// The panel with the lines of the current scroll position, shown on the window and on
+// ScreenSurface.
+void DrawBacklog(GameState& state) {
+  TextState& text = state.Text;
+  text.BacklogView = text.BacklogBase;
+  const int first = std::max(0, text.BacklogCount - text.BacklogScroll - kShownLines);
+  const TextStyle style{
+      state.Services.Glyphs ? std::string_view(state.Services.Glyphs->TextFaceName()) : kFaceMincho,
+      false, kTextHeight, true};
+  for (int i = 0; i < kShownLines && first + i < text.BacklogCount; ++i)
+    DrawText(state, text.BacklogView, kTextX, kTextY + kTextPitch * i,
+             BacklogLine(state, first + i), style, 0xFFFFFF);
+  const Bitmap& view = text.BacklogView;
+  CopyRect(state.Layers.ScreenSurface, kPanelX, kPanelY, view, 0, 0, view.Width, view.Height);
+  CopyRect(ThePlatform().WindowSurface(), kPanelX, kPanelY, view, 0, 0, view.Width, view.Height);
+  ThePlatform().Present();
+}
+
+void BlendArrow(const Bitmap& sheet, int sheetY, Bitmap& panel, int x, int y) {
+  if (sheet.Width < 2 * kArrowSize || sheet.Height < sheetY + kArrowSize) return;
+  for (int r = 0; r < kArrowSize; ++r) {
+    uint8_t* row = panel.At(x, y + r);
+    MaskedBlendRow(row, sheet.At(0, sheetY + r), sheet.At(kArrowSize, sheetY + r), row,
+                   size_t(kArrowSize) * 3);
+  }
+}
+
 }  // namespace
+
+void OpenBacklog(GameState& state) {
+  TextState& text = state.Text;
+  LayerState& layers = state.Layers;
+  layers.WorkSurface = layers.ScreenSurface;
+  Bitmap& panel = text.BacklogBase;
+  panel.Resize(kPanelWidth, kPanelHeight);
+  CopyRect(panel, 0, 0, layers.ScreenSurface, kPanelX, kPanelY, kPanelWidth, kPanelHeight);
+  // Dark blue glass, and a drop shadow 20 pixels to the right and below.
+  for (int y = 0; y < kGlassHeight; ++y) {
+    uint8_t* p = panel.Row(y);
+    for (int x = 0; x < kGlassWidth; ++x, p += 3) {
+      p[0] = uint8_t((p[0] / 4) | 0x80);
+      p[1] = uint8_t(p[1] / 4);
+      p[2] = uint8_t(p[2] / 4);
+    }
+  }
+  auto halve = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* p = panel.At(x0, y);
+      for (int i = 0; i < (x1 - x0) * 3; ++i) p[i] = uint8_t(p[i] / 2);
+    }
+  };
+  halve(kGlassWidth, 20, kPanelWidth, kGlassHeight);
+  halve(20, kGlassHeight, kPanelWidth, kPanelHeight);
+  BlendArrow(text.BacklogSheet, 0, panel, kArrowX, kUpArrowY);
+  BlendArrow(text.BacklogSheet, 64, panel, kArrowX, kDownArrowY);
+  text.BacklogScroll = 0;
+  DrawBacklog(state);
+  text.BacklogOpen = true;
+  // The buttons without hover while the viewer is open.
+  for (auto& button : state.ButtonStates)
+    if (button == 2) button = 0;
+  state.HoveredButton = 0;
+  DrawButtons(state, 1);
+}
+
+void CloseBacklog(GameState& state) {
+  TextState& text = state.Text;
+  LayerState& layers = state.Layers;
+  if (layers.WorkSurface.Width == kScreenWidth && layers.WorkSurface.Height == kScreenHeight) {
+    layers.ScreenSurface = layers.WorkSurface;
+    CopyRect(ThePlatform().WindowSurface(), 0, 0, layers.WorkSurface, 0, 0, kScreenWidth,
+             kScreenHeight);
+    ThePlatform().Present();
+  }
+  text.BacklogBase = Bitmap();
+  text.BacklogView = Bitmap();
+  text.BacklogOpen = false;
+  DrawButtons(state, 1);
+}
+
+void ScrollBacklog(GameState& state, int delta) {
+  TextState& text = state.Text;
+  if (delta > 0) {
+    const int next = text.BacklogScroll + kScrollStep;
+    if (text.BacklogCount - kShownLines >= next) text.BacklogScroll = next;
+  } else {
+    text.BacklogScroll = std::max(0, text.BacklogScroll - kScrollStep);
+  }
+  DrawBacklog(state);
+}
+
+void BacklogClick(GameState& state, int x, int y) {
+  if (x > 448 && x < 480 && y > 20 && y < 52) {
+    ScrollBacklog(state, 1);
+  } else if (x > 448 && x < 480 && y > 388 && y < 420) {
+    ScrollBacklog(state, -1);
+  } else {
+    DrawBacklog(state);
+  }
+}
 
 void AppendBacklog(GameState& state, uint8_t byte) {
   TextState& text = state.Text;

@@ -19,4 +19,13 @@ void CloseBacklogLine(GameState& state);
 // Line i (0 = oldest complete line; BacklogCount = the line being written), without its NUL.
 std::string_view BacklogLine(const GameState& state, int i);
 
+// The viewer: a dark glass panel of 460x420 at 40,20 over the screen showing 22 complete lines,
+// the newest at the bottom, with arrows to scroll back and forward by 4 lines.
+void OpenBacklog(GameState& state);
+void CloseBacklog(GameState& state);
+// delta > 0 scrolls back (older lines), otherwise forward; refused past the oldest page.
+void ScrollBacklog(GameState& state, int delta);
+// A left click while open: the up arrow scrolls back, the down arrow forward, elsewhere redraws.
+void BacklogClick(GameState& state, int x, int y);
+
 }  // namespace hotaru

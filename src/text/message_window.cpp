@@ -147,6 +147,7 @@ void LoadInterfacePictures(GameState& state) {
       {"parts", &state.Layers.PartsSheet},
       {"s_win", &state.Text.ChoiceWindowSheet},
       {"sys_atcr", &state.Text.AutoIndicatorSheet},
+      {"BACKLOG", &state.Text.BacklogSheet},
   };
   for (const Entry& e : entries) {
     if (!LoadPicture(state, e.name, *e.target)) TraceEvent(state, "interface", {{"missing", e.name}});

@@ -14,8 +14,9 @@ namespace hotaru {
 
 struct GameState;
 
-// Loads the interface pictures "parts" (PartsSheet), "sys_nameplt", "sys_atcr" and "s_win" at
-// start-up. A missing picture leaves its sheet empty; the window is then drawn without that part.
+// Loads the interface pictures "parts" (PartsSheet), "sys_nameplt", "sys_atcr", "s_win" and
+// "BACKLOG" at start-up. A missing picture leaves its sheet empty; the window is then drawn without
+// that part.
 void LoadInterfacePictures(GameState& state);
 
 // New page: clears the page; in the novel layout the screen is rebuilt without text; otherwise

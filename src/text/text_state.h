@@ -71,6 +71,9 @@ struct TextState {
   int32_t BacklogWritePos = 0;
   bool BacklogOpen = false;
   int32_t BacklogScroll = 0;
+  Bitmap BacklogSheet;  // "BACKLOG": the scroll arrows beside their masks
+  Bitmap BacklogBase;   // the darkened panel with the arrows, without text
+  Bitmap BacklogView;   // the panel being shown
 };
 
 }  // namespace hotaru

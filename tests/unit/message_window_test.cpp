@@ -403,3 +403,74 @@ TEST(Backlog, TheTwoHundredAndFirstLineDropsTheOldest) {
 
 }  // namespace
 }  // namespace hotaru
+
+namespace hotaru {
+namespace {
+
+class BacklogViewerTest : public test::EngineTest {
+ protected:
+  BacklogViewerTest() {
+    state().Services.Glyphs = &SharedGlyphs();
+    state().Layers.ScreenSurface.Fill(0x6080A0);  // blue 0x60, green 0x80, red 0xA0
+    platform().WindowSurface() = state().Layers.ScreenSurface;
+  }
+  void AddLines(int n) {
+    for (int i = 0; i < n; ++i) {
+      for (char c : "line " + std::to_string(i)) AppendBacklog(state(), uint8_t(c));
+      CloseBacklogLine(state());
+    }
+  }
+};
+
+TEST_F(BacklogViewerTest, DarkGlassWithADropShadowAndTheScreenBackOnClose) {
+  AddLines(1);
+  const Bitmap before = state().Layers.ScreenSurface;
+  OpenBacklog(state());
+  EXPECT_TRUE(state().Text.BacklogOpen);
+  const Bitmap& s = state().Layers.ScreenSurface;
+  const uint8_t* glass = s.At(40 + 300, 20 + 300);
+  EXPECT_EQ(glass[0], (0x60 / 4) | 0x80);
+  EXPECT_EQ(glass[1], 0x80 / 4);
+  EXPECT_EQ(glass[2], 0xA0 / 4);
+  EXPECT_EQ(s.At(40 + 450, 20 + 100)[2], 0xA0 / 2);  // the shadow at the right
+  EXPECT_EQ(s.At(40 + 100, 20 + 410)[2], 0xA0 / 2);  // and below
+  EXPECT_EQ(s.At(40 + 450, 20 + 10)[2], 0xA0);       // above the shadow's start
+  EXPECT_EQ(s.At(40 + 10, 20 + 410)[2], 0xA0);
+  EXPECT_TRUE(platform().WindowSurface() == s);
+  // The line is written at the top left in white.
+  int white = 0;
+  for (int y = 24; y < 42; ++y)
+    for (int x = 44; x < 120; ++x) white += s.At(x, y)[1] > 200;
+  EXPECT_GT(white, 10);
+  CloseBacklog(state());
+  EXPECT_FALSE(state().Text.BacklogOpen);
+  EXPECT_TRUE(state().Layers.ScreenSurface == before);
+  EXPECT_TRUE(platform().WindowSurface() == before);
+}
+
+TEST_F(BacklogViewerTest, ScrollingStopsAtTheOldestPage) {
+  AddLines(10);
+  OpenBacklog(state());
+  BacklogClick(state(), 460, 30);  // up arrow: nothing older to show
+  EXPECT_EQ(state().Text.BacklogScroll, 0);
+  CloseBacklog(state());
+
+  AddLines(190);
+  ASSERT_EQ(state().Text.BacklogCount, 200);
+  OpenBacklog(state());
+  for (int i = 0; i < 44; ++i) BacklogClick(state(), 460, 30);
+  EXPECT_EQ(state().Text.BacklogScroll, 176);
+  BacklogClick(state(), 460, 30);
+  EXPECT_EQ(state().Text.BacklogScroll, 176);
+  BacklogClick(state(), 460, 400);  // down arrow
+  EXPECT_EQ(state().Text.BacklogScroll, 172);
+  ScrollBacklog(state(), -1);
+  EXPECT_EQ(state().Text.BacklogScroll, 168);
+  BacklogClick(state(), 200, 200);  // elsewhere: only redraws
+  EXPECT_EQ(state().Text.BacklogScroll, 168);
+  for (int i = 0; i < 50; ++i) ScrollBacklog(state(), -1);
+  EXPECT_EQ(state().Text.BacklogScroll, 0);
+}
+
+}  // namespace
+}  // namespace hotaru
