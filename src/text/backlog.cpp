@@ -135,7 +135,8 @@ void AppendBacklog(GameState& state, uint8_t byte) {
   const int start = LineStart(text);
   if (text.BacklogWritePos < start || text.BacklogWritePos > start + kLineBytes)
     text.BacklogWritePos =
-        start + int(std::strlen(reinterpret_cast<const char*>(&text.Backlog[size_t(start)])));
+        start +
+        int(strnlen(reinterpret_cast<const char*>(&text.Backlog[size_t(start)]), kLineBytes));
   if (text.BacklogWritePos >= start + kLineBytes) return;
   // A character that begins in the last free byte would be cut in half: the line is full.
   if (text.BacklogWritePos == start + kLineBytes - 1 && sjis::IsLeadByte(byte)) {

@@ -474,3 +474,45 @@ TEST_F(BacklogViewerTest, ScrollingStopsAtTheOldestPage) {
 
 }  // namespace
 }  // namespace hotaru
+
+namespace hotaru {
+namespace {
+
+// Any bytes, positions and states a damaged script or save file can produce: nothing is
+// written outside the page, the backlog or the surfaces.
+TEST_F(MessageWindowTest, ArbitraryTextAndPositionsStayInBounds) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    TextState& text = state().Text;
+    switch (next(12)) {
+      case 0: ClearPage(state()); break;
+      case 1: text.NovelLayout = next(4) == 0; break;
+      case 2: text.LargeFont = next(2) == 0; break;
+      case 3: text.TextColour = int(next(2000)) - 1000; break;
+      case 4: text.TextCursor = {int(next(60)) - 5, int(next(140)) - 10}; break;
+      case 5: RedrawPageText(state()); break;
+      case 6: AppendBacklog(state(), uint8_t(next(256))); break;
+      case 7: CloseBacklogLine(state()); break;
+      case 8:
+        // A save file with nonsense in it.
+        text.BacklogWritePos = int(next(30000)) - 1000;
+        text.BacklogCount = int(next(400)) - 100;
+        AppendBacklog(state(), 'x');
+        break;
+      case 9: state().Settings.FONTAA = int(next(2)); break;
+      default: {
+        char bytes[2] = {char(next(256)), char(next(256))};
+        PutChar(state(), std::string_view(bytes, 1 + next(2)));
+      }
+    }
+    ASSERT_GE(text.BacklogCount, 0);
+    ASSERT_LE(text.BacklogCount, kBacklogLines);
+  }
+}
+
+}  // namespace
+}  // namespace hotaru
