@@ -176,7 +176,10 @@ void ClearPage(GameState& state) {
     if (state.SkipState < 3) {
       // The window may have been made visible without a screen update (tw_set), or the
       // background changed since the frame was built: build it over the current one first.
-      if (!text.FrameCacheValid) ComposeWindowFrame(state);
+      if (!text.FrameCacheValid) {
+        ComposeWindowFrame(state);
+        DrawOnBoth(state, text.NamePlateImage, kPlateX, kPlateY, true);
+      }
       DrawOnBoth(state, text.WindowFrameImage, kFrameX, kFrameY, true);
     }
     DrawAutoIndicator(state, 2);

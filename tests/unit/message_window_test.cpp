@@ -292,9 +292,14 @@ TEST_F(MessageWindowTest, AWindowMadeVisibleWithoutAnUpdateGetsItsFrameAtTheNext
     for (int x = 0; x < 784; ++x) std::memset(parts.At(x, y), 255, 3);
   for (int y = 305; y < 334; ++y)
     for (int x = 60; x < 89; ++x) parts.At(x, y)[2] = 200;
+  Bitmap& plate = state().Text.NamePlateSheet;
+  plate.Resize(200, 88);
+  for (int y = 0; y < 88; ++y)
+    for (int x = 0; x < 200; ++x) std::memset(plate.At(x, y), 255, 3);
   state().Text.WindowVisible = true;  // as the tw_set command does
   ClearPage(state());
   EXPECT_EQ(platform().WindowSurface().At(100, 500)[0], 254);
+  EXPECT_EQ(platform().WindowSurface().At(14 + 100, 410 + 20)[0], 254);  // the blank plate
   EXPECT_EQ(state().Layers.ScreenSurface.At(100, 500)[0], 254);
   EXPECT_TRUE(state().Text.FrameCacheValid);
   // The lit skip button replaces its rectangle in the strip.
