@@ -443,6 +443,8 @@ void ApplySepia(GameState& state) {
   SepiaBitmap(sepia);
   L.ScreenSurface = sepia;
   L.ComposeSurface = std::move(sepia);
+  // The window frame cached over the colour picture would show it through its glass.
+  state.Text.FrameCacheValid = false;
   DrawOverlays(state);
   StartFrameClock(state);
   for (int w = 48; w < 256 && !ThePlatform().TerminateRequested();) {

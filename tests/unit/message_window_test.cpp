@@ -332,6 +332,22 @@ TEST_F(MessageWindowTest, InterfacePicturesComeFromThePictureArchive) {
   EXPECT_TRUE(state().Text.ChoiceWindowSheet.Empty());  // "s_win" is not in the archive
 }
 
+TEST_F(MessageWindowTest, TheFrameFollowsTheSepiaPicture) {
+  // A white frame at half cover over a plain background.
+  Bitmap& parts = state().Layers.PartsSheet;
+  parts.Resize(784, 360);
+  for (int y = 0; y < 276; ++y)
+    for (int x = 0; x < 784; ++x) std::memset(parts.At(x, y), y < 138 ? 255 : 128, 3);
+  state().Layers.ComposeSurface.Fill(uint32_t(30) | (60u << 8) | (90u << 16));
+  state().Layers.BgSurface = state().Layers.ComposeSurface;
+  ClearPage(state());  // shows the window over the colour picture
+  ApplySepia(state());
+  // Sepia of (blue 90, green 60, red 30): a = 60, blue 15, green 45, red 60.
+  const uint8_t* p = state().Layers.ScreenSurface.At(100, 500);
+  EXPECT_EQ(p[0], (15 * 127 + 255 * 128) >> 8);
+  EXPECT_EQ(p[2], (60 * 127 + 255 * 128) >> 8);
+}
+
 TEST_F(MessageWindowTest, HidingFadesToTheBackgroundOnTheFrameClock) {
   ClearPage(state());
   Type(kA);
