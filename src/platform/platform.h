@@ -19,12 +19,19 @@ enum class MouseButton { Left, Right, Middle };
 enum class Key { Return, Escape, Space, BackSpace, Up, Down, Shift, Control, F2, Other };
 enum class ToolbarButton { Quit, Load, Save, Settings };
 enum class MenuItem { Title, Exit };
+// Game-controller buttons (the positions of a common pad; the left stick moves the pointer in the
+// backend and arrives as pointer moves).
+enum class ControllerButton {
+  A, B, X, Y, Start, Back, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+  Other
+};
 
 struct InputEvent {
   enum class Type {
     MouseMove, MouseDown, MouseUp, DoubleClick, Wheel, KeyDown, KeyUp,
     Toolbar,  // a tool-bar button was chosen (button)
     Menu,     // an item of the "終了" pop-up menu was chosen (item)
+    ControllerDown, ControllerUp,  // a game-controller button (controller)
   };
   Type type = Type::MouseMove;
   int x = 0, y = 0;  // game-surface pixels (0..799, 0..599) of the pointer
@@ -34,6 +41,7 @@ struct InputEvent {
   int wheel = 0;  // notches; positive: away from the user
   ToolbarButton toolbar = ToolbarButton::Quit;
   MenuItem menu = MenuItem::Exit;
+  ControllerButton controller = ControllerButton::Other;
 };
 
 enum class MessageBoxButtons { Ok, OkCancel, YesNo };

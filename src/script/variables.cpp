@@ -1,6 +1,7 @@
 #include "script/variables.h"
 
 #include "shell/game_state.h"
+#include "system/toolbar.h"
 
 namespace hotaru {
 namespace {
@@ -56,8 +57,6 @@ bool SetValue(GameState& state, int index, int32_t value) {
   return true;
 }
 
-void OnSaveEnableChanged(GameState&) {
-  // The tool bar is drawn by the input subsystem; it hooks in here once it exists.
-}
+void OnSaveEnableChanged(GameState& state) { UpdateToolbar(state); }
 
 }  // namespace hotaru

@@ -89,6 +89,28 @@ std::string ParseLine(const std::vector<std::string>& w, AutomationCommand& c) {
     }
     return {};
   }
+  if (verb == "pad") {
+    c.kind = Kind::Pad;
+    static const std::pair<const char*, ControllerButton> names[] = {
+        {"a", ControllerButton::A},          {"b", ControllerButton::B},
+        {"x", ControllerButton::X},          {"y", ControllerButton::Y},
+        {"start", ControllerButton::Start},  {"back", ControllerButton::Back},
+        {"leftshoulder", ControllerButton::LeftShoulder},
+        {"rightshoulder", ControllerButton::RightShoulder},
+        {"up", ControllerButton::DpadUp},    {"down", ControllerButton::DpadDown},
+        {"left", ControllerButton::DpadLeft}, {"right", ControllerButton::DpadRight}};
+    if (argc < 1 || argc > 2) return "pad: expected BUTTON [down|up]";
+    bool found = false;
+    for (auto& [name, b] : names)
+      if (w[1] == name) c.pad = b, found = true;
+    if (!found) return "pad: unknown button " + w[1];
+    if (argc == 2) {
+      if (w[2] == "down") c.keyAction = 1;
+      else if (w[2] == "up") c.keyAction = 2;
+      else return "pad: expected down or up";
+    }
+    return {};
+  }
   if (verb == "toolbar") {
     c.kind = Kind::Toolbar;
     static const std::pair<const char*, ToolbarButton> names[] = {
@@ -167,6 +189,7 @@ void Automation::Inject(InputEvent::Type type, const AutomationCommand& c) {
   e.key = c.key;
   e.toolbar = c.toolbar;
   e.menu = c.menu;
+  e.controller = c.pad;
   platform_.Inject(e);
 }
 
@@ -214,6 +237,10 @@ bool Automation::Step(const AutomationCommand& c) {
     case Kind::Key:
       if (c.keyAction != 2) Inject(InputEvent::Type::KeyDown, c);
       if (c.keyAction != 1) Inject(InputEvent::Type::KeyUp, c);
+      return true;
+    case Kind::Pad:
+      if (c.keyAction != 2) Inject(InputEvent::Type::ControllerDown, c);
+      if (c.keyAction != 1) Inject(InputEvent::Type::ControllerUp, c);
       return true;
     case Kind::Toolbar: Inject(InputEvent::Type::Toolbar, c); return true;
     case Kind::Menu: Inject(InputEvent::Type::Menu, c); return true;

@@ -15,7 +15,7 @@ struct GameState;
 
 struct AutomationCommand {
   enum class Kind {
-    Wait, Idle, Click, Press, Release, DoubleClick, Move, Wheel, Key, Toolbar, Menu, Answer,
+    Wait, Idle, Click, Press, Release, DoubleClick, Move, Wheel, Key, Pad, Toolbar, Menu, Answer,
     Snap, State, Quit
   };
   Kind kind = Kind::Wait;
@@ -25,7 +25,8 @@ struct AutomationCommand {
   MouseButton button = MouseButton::Left;
   int wheel = 0;
   Key key = Key::Other;
-  int keyAction = 0;  // 0 press and release, 1 down, 2 up
+  int keyAction = 0;  // 0 press and release, 1 down, 2 up (keys and controller buttons)
+  ControllerButton pad = ControllerButton::Other;
   ToolbarButton toolbar = ToolbarButton::Quit;
   MenuItem menu = MenuItem::Exit;
   MessageBoxAnswer answer = MessageBoxAnswer::Ok;

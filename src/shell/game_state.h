@@ -15,6 +15,8 @@
 #include "script/script_state.h"
 #include "script/variable_store.h"
 #include "shell/settings.h"
+#include "system/input_state.h"
+#include "text/choice_state.h"
 #include "text/text_state.h"
 
 namespace hotaru {
@@ -93,6 +95,8 @@ struct GameState {
   std::array<std::array<char, 32>, 20> NameSlots{};
   LayerState Layers;
   TextState Text;
+  ChoiceState Choice;
+  InputState Input;
   SoundState Sound;
 
   EngineServices Services;

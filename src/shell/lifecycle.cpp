@@ -14,6 +14,7 @@
 #include "shell/main_loop.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
+#include "system/toolbar.h"
 #include "text/message_window.h"
 #include "tools/dev_trace.h"
 
@@ -136,6 +137,7 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   state.Text.BacklogWritePos = 0;
   state.Vars.S(CurrentMusicTrack) = 0;
   state.Vars.S(SaveEnable) = 0;
+  UpdateToolbar(state);
   state.Vars.S(LeftFigureX) = 200;
   state.Vars.S(RightFigureX) = 600;
   state.Vars.S(AutoLevelMemory) = 5;

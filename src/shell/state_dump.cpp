@@ -118,6 +118,23 @@ json DumpState(const GameState& state) {
   j["RightFigure"] = Utf8(state.Layers.CurrentRightFigureName);
   j["Face"] = Utf8(state.Layers.CurrentFaceName);
   j["FigureState"] = state.Vars.S(FigureState);
+
+  // The player's input.
+  j["Pointer"] = {state.Input.PointerX, state.Input.PointerY};
+  j["ButtonStates"] = state.ButtonStates;
+  j["HoveredButton"] = state.HoveredButton;
+  j["ClickDebounce"] = state.ClickDebounce;
+  j["PromptYes"] = state.Input.PromptYes;
+  j["ToolbarEnabled"] = state.Input.ToolbarEnabled;
+  j["MenuOpen"] = state.Input.MenuOpen;
+  j["BacklogCount"] = state.Text.BacklogCount;
+  j["BacklogScroll"] = state.Text.BacklogScroll;
+  json choices = json::array();
+  for (int i = 0; i < state.Choice.ChoiceCount; ++i)
+    choices.push_back(CString(state.Choice.ChoiceText[size_t(i)].data(), kChoiceTextSize));
+  j["Choices"] = choices;
+  j["HoveredChoice"] = state.Choice.HoveredChoice;
+  j["CancelLabel"] = Utf8(state.Choice.CancelLabel);
   return j;
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "system/toolbar.h"
 #include "text/message_window.h"
 
 namespace hotaru {
@@ -91,6 +92,7 @@ void OpenBacklog(GameState& state) {
     if (button == 2) button = 0;
   state.HoveredButton = 0;
   DrawButtons(state, 1);
+  UpdateToolbar(state);  // "終了", "セーブ" and "設定" are off while the viewer is open
 }
 
 void CloseBacklog(GameState& state) {
@@ -105,6 +107,10 @@ void CloseBacklog(GameState& state) {
   text.BacklogBase = Bitmap();
   text.BacklogView = Bitmap();
   text.BacklogOpen = false;
+  // Backspace lights the backlog button while the viewer is open.
+  if (state.ButtonStates[kButtonBacklog - 1] == kButtonLit)
+    state.ButtonStates[kButtonBacklog - 1] = kButtonNormal;
+  UpdateToolbar(state);
   DrawButtons(state, 1);
 }
 

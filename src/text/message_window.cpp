@@ -488,8 +488,6 @@ void AnimateWaitCursor(GameState& state) {
   Present();
 }
 
-void CloseWindowChoice(GameState&) {}
-
 void DrawMessageWindowOverlay(GameState& state) {
   TextState& text = state.Text;
   Bitmap& screen = state.Layers.ScreenSurface;

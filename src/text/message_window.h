@@ -54,7 +54,7 @@ void ShowTitleCard(GameState& state, std::string_view first, std::string_view se
 void MarkRead(GameState& state, int n);
 // The next frame of the wait cursor (every timer tick while waiting without auto mode).
 void AnimateWaitCursor(GameState& state);
-// Closes the choice list shown in the message window and restores the screen.
+// Closes the choice list shown in the message window and restores the screen (choices.cpp).
 void CloseWindowChoice(GameState& state);
 
 // Read marks: true when bit n is set.

@@ -5,6 +5,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,29 @@ std::optional<Key> MapKey(SDL_Keycode k) {
   }
 }
 
+std::optional<ControllerButton> MapControllerButton(uint8_t b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return ControllerButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return ControllerButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return ControllerButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return ControllerButton::Y;
+    case SDL_CONTROLLER_BUTTON_START: return ControllerButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK: return ControllerButton::Back;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return ControllerButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return ControllerButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return ControllerButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ControllerButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ControllerButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ControllerButton::DpadRight;
+    default: return std::nullopt;
+  }
+}
+
+// Stick deflection below this is noise.
+constexpr int kStickDeadZone = 8000;
+// Pointer speed at full deflection, game pixels per second.
+constexpr float kStickSpeed = 900.0f;
+
 MouseButton MapButton(uint8_t b) {
   if (b == SDL_BUTTON_RIGHT) return MouseButton::Right;
   if (b == SDL_BUTTON_MIDDLE) return MouseButton::Middle;
@@ -46,6 +70,10 @@ struct SdlPlatform::Impl {
   SDL_Texture* toolbar = nullptr;
   SdlAudioDevice audio;
   int pointerX = 0, pointerY = 0;
+  SDL_GameController* pad = nullptr;
+  int16_t stickX = 0, stickY = 0;
+  uint32_t lastStick = 0;
+  float stickCarryX = 0, stickCarryY = 0;
 };
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
@@ -75,6 +103,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   impl->toolbar = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_BGR24,
                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kToolbarHeight);
+  // A missing controller subsystem only means no controller.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
   platform->ApplyLayout();
   platform->Present();
@@ -84,6 +114,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlPlatform::~SdlPlatform() {
+  if (impl_->pad) SDL_GameControllerClose(impl_->pad);
   impl_->audio.Close();  // before SDL_Quit takes the audio subsystem away
   if (impl_->game) SDL_DestroyTexture(impl_->game);
   if (impl_->toolbar) SDL_DestroyTexture(impl_->toolbar);
@@ -169,6 +200,32 @@ void SdlPlatform::Dispatch(const void* raw) {
       e.y = impl_->pointerY;
       if (e.wheel == 0) return;
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!impl_->pad) impl_->pad = SDL_GameControllerOpen(ev.cdevice.which);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (impl_->pad &&
+          SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(impl_->pad)) == ev.cdevice.which) {
+        SDL_GameControllerClose(impl_->pad);
+        impl_->pad = nullptr;
+        impl_->stickX = impl_->stickY = 0;
+      }
+      return;
+    case SDL_CONTROLLERAXISMOTION:
+      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) impl_->stickX = ev.caxis.value;
+      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) impl_->stickY = ev.caxis.value;
+      return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      auto button = MapControllerButton(ev.cbutton.button);
+      if (!button) return;
+      e.type = ev.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::ControllerDown
+                                                   : InputEvent::Type::ControllerUp;
+      e.controller = *button;
+      e.x = impl_->pointerX;
+      e.y = impl_->pointerY;
+      break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       auto key = MapKey(ev.key.keysym.sym);
@@ -186,9 +243,36 @@ void SdlPlatform::Dispatch(const void* raw) {
   handler_->OnInput(e);
 }
 
+void SdlPlatform::StickStep() {
+  const uint32_t now = Ticks();
+  const uint32_t elapsed = std::min<uint32_t>(now - impl_->lastStick, 100);
+  impl_->lastStick = now;
+  auto axis = [](int16_t v) {
+    if (std::abs(int(v)) < kStickDeadZone) return 0.0f;
+    return float(v) / 32767.0f;
+  };
+  const float ax = axis(impl_->stickX), ay = axis(impl_->stickY);
+  if (ax == 0 && ay == 0) {
+    impl_->stickCarryX = impl_->stickCarryY = 0;
+    return;
+  }
+  impl_->stickCarryX += ax * kStickSpeed * float(elapsed) / 1000.0f;
+  impl_->stickCarryY += ay * kStickSpeed * float(elapsed) / 1000.0f;
+  const int dx = int(impl_->stickCarryX), dy = int(impl_->stickCarryY);
+  if (dx == 0 && dy == 0) return;
+  impl_->stickCarryX -= float(dx);
+  impl_->stickCarryY -= float(dy);
+  const int x = std::clamp(impl_->pointerX + dx, 0, kScreenWidth - 1);
+  const int y = std::clamp(impl_->pointerY + dy, 0, kScreenHeight - 1);
+  impl_->pointerX = x;
+  impl_->pointerY = y;
+  WarpPointer(x, y);
+}
+
 void SdlPlatform::ProcessMessages() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) Dispatch(&ev);
+  if (impl_->pad) StickStep();
   if (TimerDue()) FireTimer();
 }
 
@@ -271,6 +355,7 @@ void SdlPlatform::WarpPointer(int x, int y) {
 void SdlPlatform::DiscardInput() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  SDL_FlushEvents(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP);
 }
 
 MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& spec) {

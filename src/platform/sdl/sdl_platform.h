@@ -1,6 +1,7 @@
 // The SDL backend: a real window of 800x624 (the tool-bar strip above the 800x600 game area)
 // that may be resized and scales the picture keeping its aspect ratio; full screen is SDL's
-// desktop full screen with letterboxing. Message boxes are SDL's.
+// desktop full screen with letterboxing. Message boxes are SDL's. A game controller's buttons
+// arrive as controller events; its left stick moves the system pointer.
 #pragma once
 
 #include <memory>
@@ -47,6 +48,8 @@ class SdlPlatform : public Platform {
   void FireTimer();
   void ApplyLayout();
   bool ToPointer(int logicalX, int logicalY, InputEvent& e) const;
+  // Moves the pointer by the left stick of the game controller, at a speed by its deflection.
+  void StickStep();
 
   std::unique_ptr<Impl> impl_;
   EventHandler* handler_ = nullptr;
