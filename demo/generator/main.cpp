@@ -89,6 +89,15 @@ int main(int argc, char** argv) {
   w.Picture("s_win", PlainPanel(), true, false);
   w.Picture("BACKLOG", BacklogArrows(), true, false);
   for (int n = 1; n <= 8; ++n) w.Picture("SW" + std::to_string(n), ChoiceList(n), true, false);
+  // The highlight sheet of the classroom's hot areas: the room brightened, and a "LOOK" tag at
+  // the bottom right that the cabinet's highlight adds beside it.
+  {
+    Bitmap sheet = Brightened(
+        Room(800, 600, Rgb(200, 180, 150), Rgb(150, 110, 70), "CLASSROOM"), 330);
+    FillRect(sheet, 700, 560, 100, 40, Rgb(250, 200, 40));
+    DrawText(sheet, 714, 570, "LOOK", Rgb(40, 20, 0), 3);
+    w.Picture("P001", sheet, true, false);
+  }
 
   if (!w.ok) {
     std::fprintf(stderr, "hotaru-demo-pictures: cannot write the pictures\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace hotaru::demo {
 namespace {
@@ -251,6 +252,12 @@ Bitmap Face(int size, uint32_t skin, uint32_t hair, std::string_view label) {
   FillDisc(b, size / 2 + size / 7, size / 2 + size / 12, std::max(1, size / 24), 0);
   DrawText(b, 3, size - 10, label, Rgb(255, 255, 255), 1);
   return b;
+}
+
+Bitmap Brightened(const Bitmap& b, int factor256) {
+  Bitmap out = b;
+  for (auto& p : out.Pixels) p = uint8_t(std::min(255, p * factor256 >> 8));
+  return out;
 }
 
 }  // namespace hotaru::demo

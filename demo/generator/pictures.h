@@ -37,4 +37,7 @@ Figure Character(int width, int height, uint32_t body, uint32_t hair, std::strin
 // A small face picture with a label.
 Bitmap Face(int size, uint32_t skin, uint32_t hair, std::string_view label);
 
+// Every channel scaled by factor256 / 256, capped at 255 (highlight sheets).
+Bitmap Brightened(const Bitmap& b, int factor256);
+
 }  // namespace hotaru::demo
