@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/picture_codec.h"
+
 namespace hotaru::test {
 
 std::vector<nlohmann::json> HeadlessRun::Events(const std::string& ev) const {
@@ -23,6 +25,16 @@ void TestGame::AddScript(const std::string& name, const std::string& source) {
   scripts_[name] = source;
 }
 
+void TestGame::AddDefinition(const std::string& name, const std::string& source) {
+  definitions_[name] = source;
+}
+
+void TestGame::AddPicture(const std::string& name, const Bitmap& picture) {
+  pictures_[name] = picture;
+}
+
+void TestGame::AddSetting(const std::string& line) { settings_ += line + "\n"; }
+
 void TestGame::Build() {
   std::vector<std::string> pack = {HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/mg_data.mbl",
                                    "--script"};
@@ -31,9 +43,25 @@ void TestGame::Build() {
     WriteFile(path, source);
     pack.push_back(path);
   }
+  for (const auto& [name, source] : definitions_) {
+    std::string path = Path("src/" + name + ".txt");
+    WriteFile(path, source);
+    pack.push_back(path);
+  }
   RunResult r = hotaru::test::Run(pack);
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  if (!settings_.empty())
+    WriteFile(ConfigDir() + "/registry.ini", "[Software\\ORLE\\QARVS]\n" + settings_);
+  if (!pictures_.empty()) {
+    std::filesystem::create_directories(Path("pictures"));
+    for (const auto& [name, picture] : pictures_)
+      WriteBytes(Path("pictures/" + name + ".gra"), EncodePicture(picture, {}));
+    RunResult p = hotaru::test::Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/mg_gra.mbl",
+                                     "--from", Path("pictures")});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+  }
   for (const char* name : {"mg_gra.mbl", "mg_bgm.mbl", "mg_anim.mbl"}) {
+    if (std::string(name) == "mg_gra.mbl" && !pictures_.empty()) continue;
     RunResult e = hotaru::test::Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + name});
     ASSERT_EQ(e.exitCode, 0) << e.err;
   }

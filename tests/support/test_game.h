@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "graphics/bitmap.h"
 #include "support/test_support.h"
 
 namespace hotaru::test {
@@ -26,7 +27,14 @@ class TestGame {
 
   // Script sources (UTF-8, one script line a text line) packed into mg_data.mbl by Build.
   void AddScript(const std::string& name, const std::string& source);
-  // Packs the archives: mg_data.mbl from the scripts, the other required ones empty.
+  // A definition list (packed into mg_data.mbl without the script check).
+  void AddDefinition(const std::string& name, const std::string& source);
+  // A picture packed into mg_gra.mbl (compressed picture format).
+  void AddPicture(const std::string& name, const Bitmap& picture);
+  // Settings lines ("Name = value") written into the settings file before a run.
+  void AddSetting(const std::string& line);
+  // Packs the archives: mg_data.mbl from the scripts, mg_gra.mbl from the pictures, the other
+  // required ones empty.
   void Build();
   void RemoveFile(const std::string& name);
 
@@ -43,6 +51,9 @@ class TestGame {
  private:
   TempDir dir_;
   std::map<std::string, std::string> scripts_;
+  std::map<std::string, std::string> definitions_;
+  std::map<std::string, Bitmap> pictures_;
+  std::string settings_;
 };
 
 }  // namespace hotaru::test
