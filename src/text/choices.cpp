@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/sjis.h"
 #include "graphics/kernels.h"
 #include "platform/platform.h"
 #include "resources/picture_loader.h"
@@ -253,9 +254,16 @@ void ParseChoiceBlock(GameState& state, bool hotAreas) {
       name.assign(s.data(), strnlen(s.data(), s.size()));
       text = name;
     }
+    // At most 64 bytes, never half of a double-byte character.
+    size_t keep = 0;
+    while (keep < text.size()) {
+      const size_t n = sjis::CharLength(text, keep);
+      if (keep + n > size_t(kChoiceTextSize - 1)) break;
+      keep += n;
+    }
     auto& out = c.ChoiceText[size_t(i)];
     out.fill(0);
-    std::memcpy(out.data(), text.data(), std::min(text.size(), out.size() - 1));
+    std::memcpy(out.data(), text.data(), keep);
     c.ChoiceTarget[size_t(i)] = pos;
     if (hotAreas && !enabled) c.HotAreaEnabled[size_t(i)] = false;
   }

@@ -497,6 +497,16 @@ TEST_F(PlayTest, BlockParserConditionsNamesAndTheThirtyThirdLine) {
   EXPECT_STREQ(c.ChoiceText[31].data(), "c32");
 }
 
+TEST_F(PlayTest, ChoiceTextsKeepSixtyFourBytesWithoutSplittingACharacter) {
+  // "x" then 40 full-width characters: 81 bytes; 63 fit whole (x and 31 characters).
+  std::string line = "{x";
+  for (int i = 0; i < 40; ++i) line += "あ";
+  Script("*select\n" + line + "\n{" + std::string(70, 'b') + "\n}\n", "*select");
+  OfferChoice(*state);
+  EXPECT_EQ(strlen(state->Choice.ChoiceText[0].data()), 63u);
+  EXPECT_EQ(strlen(state->Choice.ChoiceText[1].data()), 64u);
+}
+
 TEST_F(PlayTest, WindowListHoverColoursAndAPickContinuesAtItsBranch) {
   Script("*select\n{one\n1\n{two\n2\n{three\n3\n}\nafter\n", "*select");
   Move(10, 10);
