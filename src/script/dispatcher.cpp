@@ -1,0 +1,498 @@
+#include "script/dispatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "audio/sound.h"
+#include "graphics/frame_clock.h"
+#include "graphics/layers.h"
+#include "platform/platform.h"
+#include "script/command_table.h"
+#include "script/executor.h"
+#include "script/expression.h"
+#include "script/number_text.h"
+#include "script/script_memory.h"
+#include "script/special_effects.h"
+#include "script/variables.h"
+#include "shell/game_state.h"
+#include "shell/lifecycle.h"
+#include "shell/message_box.h"
+#include "shell/settings_store.h"
+#include "system/skip_auto.h"
+#include "text/choices.h"
+#include "text/message_window.h"
+#include "tools/dev_trace.h"
+
+namespace hotaru {
+namespace {
+
+// Where a command's argument begins: after the keyword and its blank; a keyword without a
+// blank skips exactly one separator byte.
+enum class Arg { None, AfterBlank, SkipSeparator };
+
+struct Command {
+  std::string_view word;
+  Arg arg;
+  int (*run)(GameState& state, std::string_view arg);
+};
+
+std::string_view Line(const GameState& state) {
+  const auto& b = state.Script.LineBuffer;
+  return std::string_view(reinterpret_cast<const char*>(b.data()),
+                          strnlen(reinterpret_cast<const char*>(b.data()), b.size()));
+}
+
+int NotYet(GameState& state, std::string_view keyword, int result) {
+  Trace(state, 3, "not yet: " + std::string(keyword));
+  return result;
+}
+
+// Close question asked when the window was closed during a transition.
+void AskCloseAfterTransition(GameState& state) {
+  Platform& platform = ThePlatform();
+  state.Script.ScriptRunning = false;
+  Bitmap saved = platform.WindowSurface();
+  if (ShowMessageBox(state, "確認", "ゲームを終了しますか？", MessageBoxButtons::OkCancel,
+                     MessageBoxIcon::Question) == MessageBoxAnswer::Ok)
+    state.QuitRequested = true;
+  platform.WindowSurface() = saved;
+  platform.Present();
+  state.Script.ScriptRunning = true;
+}
+
+int Gra(GameState& state, std::string_view arg) {
+  state.Layers.NoUpdate = false;
+  ShowPicture(state, arg);
+  int result = 0;
+  if (state.SkipRequest == 1) result = 1;
+  if (state.SkipRequest == 2) {
+    AskCloseAfterTransition(state);
+    result = 1;
+  }
+  state.SkipRequest = 0;
+  return result;
+}
+
+int Grb(GameState& state, std::string_view arg) {
+  state.Layers.NoUpdate = true;
+  ShowPicture(state, arg);
+  return 0;
+}
+
+int Music(GameState& state, std::string_view arg) {
+  SetMusic(state, ParseLenientInt(arg));
+  return 0;
+}
+
+int Voice(GameState& state, std::string_view) {
+  // "*voice NAME" or "*voice2 NAME": the variant letter comes from G1 or G2.
+  std::string_view line = Line(state);
+  bool second = line.size() > 6 && line[6] == '2';
+  std::string_view name = line.substr(std::min(line.size(), size_t(second ? 8 : 7)));
+  int32_t g = state.Vars.Values[size_t(kValueG + (second ? 2 : 1))];
+  const char* variant = "";
+  if (second) variant = g == 0 ? "A" : g == 1 ? "D" : "";
+  else variant = g == 0 ? "A" : g == 1 ? "B" : g == 2 ? "C" : g == 3 ? "D" : "";
+  PlayVoiceWithVariant(state, name, variant);
+  return 0;
+}
+
+int Go(GameState& state, std::string_view arg) {
+  GotoLabel(state, arg);
+  return 0;
+}
+
+int Clrb(GameState& state, std::string_view arg) {
+  ClearFigures(state, arg);
+  return 0;
+}
+
+int Select(GameState& state, std::string_view) {
+  StopSkipAndAuto(state, false);
+  state.Script.NeedNextLine = true;
+  OfferChoice(state);
+  return 1;
+}
+
+int Clickmap(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, false);
+  OfferHotAreas(state, arg);
+  return 1;
+}
+
+int Switch(GameState& state, std::string_view arg) {
+  SwitchTo(state, arg);
+  return 1;
+}
+
+int Chain(GameState& state, std::string_view arg) {
+  ChainScript(state, arg);
+  return 1;
+}
+
+int WaitVoiceEnd(GameState& state, std::string_view) {
+  if (state.SoundDevicePresent) state.WaitVoiceEnd = true;
+  return 1;
+}
+
+int String(GameState& state, std::string_view arg) {
+  // A slot digit, a blank, the text. The slot holds 31 bytes and its NUL.
+  if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
+    Trace(state, 3, "string: no name slot " + std::string(arg.substr(0, 1)));
+    return 0;
+  }
+  std::string_view text = arg.size() > 2 ? arg.substr(2) : std::string_view();
+  auto& slot = state.NameSlots[size_t(arg[0] - '0')];
+  slot.fill(0);
+  std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
+  return 0;
+}
+
+int Calc(GameState& state, std::string_view arg) {
+  Assign(state, arg);
+  return 0;
+}
+
+int If(GameState& state, std::string_view arg) {
+  if (!Test(state, arg)) return 1;
+  // Past the ")" (within 200 bytes) and the blanks after it.
+  size_t close = arg.substr(0, 200).find(')');
+  if (close == std::string_view::npos) return 1;
+  size_t p = close + 1;
+  while (p < arg.size() && arg[p] == ' ') ++p;
+  std::string rest(arg.substr(p));
+  if (!rest.empty() && (rest[0] == '*' || rest[0] == '@' || rest[0] == '!')) {
+    auto& buf = state.Script.LineBuffer;
+    std::fill(buf.begin(), buf.end(), 0);
+    std::memcpy(buf.data(), rest.data(), std::min(rest.size(), buf.size() - 1));
+    return 2;
+  }
+  GotoLabel(state, rest);
+  return 1;
+}
+
+int Ptset(GameState& state, std::string_view arg) {
+  PutPart(state, arg);
+  return 0;
+}
+
+int Call(GameState& state, std::string_view arg) {
+  CallScript(state, arg);
+  return 1;
+}
+
+int End(GameState& state, std::string_view) {
+  ReturnToCaller(state);
+  return 1;
+}
+
+int Mode(GameState& state, std::string_view arg) {
+  int32_t n = ParseLenientInt(arg);
+  state.Text.NovelLayout = n != 0;
+  if (n != 0) {
+    if (state.Text.WindowVisible) HideWindow(state);
+    RefreshScreen(state);
+  }
+  state.Script.NeedNextLine = true;
+  return 1;
+}
+
+int Load(GameState& state, std::string_view) {
+  StopSkipAndAuto(state, false);
+  return NotYet(state, "load", 1);
+}
+
+int Save(GameState& state, std::string_view) {
+  StopSkipAndAuto(state, false);
+  return NotYet(state, "save", 0);
+}
+
+int GameInit(GameState& state, std::string_view) {
+  auto& flags = state.Vars.Flags;
+  std::fill(flags.begin() + kFlagBytesF, flags.begin() + kFlagBytesF + 128, 0);
+  std::fill(flags.begin() + kFlagBytesT, flags.begin() + kFlagBytesT + 1250, 0);
+  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
+  return 0;
+}
+
+int WinClose(GameState& state, std::string_view) {
+  if (!state.Text.NovelLayout && state.Text.WindowVisible) HideWindow(state);
+  return 0;
+}
+
+int Special(GameState& state, std::string_view arg) {
+  RunSpecialEffect(state, arg);
+  return 1;
+}
+
+int GameClear(GameState& state, std::string_view) {
+  SettingsStore& store = *state.Services.Store;
+  int32_t count = store.ReadInteger("Software\\Umbrane", "tovi", "Clear", 0) + 1;
+  store.WriteInteger("Software\\Umbrane", "tovi", "Clear", count);
+  state.Vars.S(ClearCount) = count;
+  SetFlag(state, FlagSpace::E, 999);
+  return 0;
+}
+
+int PartsLoad(GameState& state, std::string_view arg) {
+  LoadOverlaySheet(state, arg);
+  return 0;
+}
+
+int Nothing(GameState&, std::string_view) { return 0; }
+
+int Mark(GameState& state, std::string_view arg) {
+  int32_t n = ParseLenientInt(arg);
+  if (n >= 0 && n <= 80000) MarkRead(state, n);
+  return 0;
+}
+
+int GetMaxCommand(GameState& state, std::string_view arg) {
+  GetMax(state, arg);
+  return 0;
+}
+
+int Fix(GameState& state, std::string_view) {
+  state.Layers.ComposeSurface = ThePlatform().WindowSurface();
+  state.Vars.S(FigureState) = 0;
+  state.Layers.ScreenSurface = state.Layers.ComposeSurface;
+  return 0;
+}
+
+int SleepCommand(GameState& state, std::string_view arg) {
+  int32_t ms = ParseLenientInt(arg);
+  if (ms > 0) ThePlatform().Sleep(uint32_t(ms));
+  (void)state;
+  return 0;
+}
+
+int Update(GameState& state, std::string_view) {
+  RefreshScreen(state);
+  return 0;
+}
+
+int Direct(GameState& state, std::string_view arg) {
+  ShowDirect(state, arg);
+  return 0;
+}
+
+int Break(GameState& state, std::string_view) {
+  StopSkipAndAuto(state, true);
+  return 1;
+}
+
+int WinOpen(GameState& state, std::string_view) {
+  ShowWindow(state);
+  return 0;
+}
+
+int Title(GameState& state, std::string_view arg) {
+  state.SaveTitle = std::string(arg.substr(0, 63));
+  return 0;
+}
+
+int Backto(GameState& state, std::string_view) {
+  state.Vars.S(BacktoPosition) = state.Script.ScriptPos;
+  return 0;
+}
+
+int Shake(GameState& state, std::string_view arg) {
+  ShakeWindow(state, arg);
+  return 1;
+}
+
+int Cjmp(GameState& state, std::string_view arg) {
+  auto& s = state.Script;
+  int32_t k = arg.empty() ? state.Vars.Values[size_t(kValueG + 1)] : Evaluate(state, arg);
+  int32_t end = FindLineStarting(state, s.ScriptPos, '}');
+  if (end < kNoLine) end += 2;
+  if (k >= 0) {
+    int32_t target = end;
+    int32_t p = s.ScriptPos;
+    for (int32_t i = 0;; ++i) {
+      int32_t head = FindLineStarting(state, p, '{');
+      if (head >= end || head >= kNoLine) break;
+      if (i == k) {
+        target = head + 2;
+        break;
+      }
+      p = head + 1;
+    }
+    s.ScriptPos = target;
+  }
+  s.NeedNextLine = true;
+  return 0;
+}
+
+int Subtitle(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, false);
+  size_t comma = arg.substr(0, 50).find(',');
+  std::string_view first = arg.substr(0, comma);
+  std::string_view second = comma == std::string_view::npos ? std::string_view() : arg.substr(comma + 1);
+  ShowTitleCard(state, first, second);
+  state.Text.WindowVisible = false;
+  return 1;
+}
+
+int Se(GameState& state, std::string_view arg) {
+  PlayNamedSound(state, arg);
+  return 0;
+}
+
+int SeOff(GameState& state, std::string_view) {
+  StopLoopEffect(state);
+  return 0;
+}
+
+int ExitGame(GameState& state, std::string_view) {
+  CloseMainWindow(state);
+  return 1;
+}
+
+int Rec(GameState& state, std::string_view) {
+  state.Vars.S(31) = 0;
+  auto& flags = state.Vars.Flags;
+  std::fill(flags.begin() + kFlagBytesF, flags.begin() + kFlagBytesF + 128, 0);
+  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
+  state.SceneName = state.Script.CurrentScriptName;
+  return 0;
+}
+
+int TwSet(GameState& state, std::string_view arg) {
+  int32_t n = ParseLenientInt(arg);
+  state.Text.WindowVisible = n != 0;
+  state.Vars.S(IndicatorShown) = n != 0 ? 1 : 0;
+  return 0;
+}
+
+int Exit(GameState& state, std::string_view) {
+  if (!state.SceneViewing) return 1;
+  HideWindow(state);
+  state.SceneViewing = false;
+  return NotYet(state, "exit (gallery)", 1);
+}
+
+int Scroll(GameState& state, std::string_view arg) {
+  ScrollPicture(state, arg);
+  return 1;
+}
+
+#define LATER(name, word, result)                                             \
+  int name(GameState& state, std::string_view) { return NotYet(state, word, result); }
+LATER(SelTree, "seltree", 1)
+LATER(MapSel, "mapsel", 1)
+LATER(Roll, "roll", 1)
+LATER(Anim, "anim", 1)
+LATER(SetName, "setname", 1)
+LATER(Viewer, "viewer", 1)
+LATER(Obj, "obj_", 0)
+LATER(SRoll, "sroll", 1)
+LATER(Kaisou, "kaisou", 1)
+#undef LATER
+
+int MapSelCommand(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, false);
+  return MapSel(state, arg);
+}
+
+int RollCommand(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, true);
+  return Roll(state, arg);
+}
+
+int ViewerCommand(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, true);
+  return Viewer(state, arg);
+}
+
+int SetNameCommand(GameState& state, std::string_view arg) {
+  StopSkipAndAuto(state, false);
+  return SetName(state, arg);
+}
+
+// In keyword order: the index is the keyword's place in the command table.
+constexpr Command kCommands[] = {
+    {"gra", Arg::AfterBlank, Gra},
+    {"music", Arg::AfterBlank, Music},
+    {"voice", Arg::None, Voice},
+    {"go", Arg::AfterBlank, Go},
+    {"clrb", Arg::SkipSeparator, Clrb},
+    {"select", Arg::None, Select},
+    {"clickmap", Arg::AfterBlank, Clickmap},
+    {"switch", Arg::SkipSeparator, Switch},
+    {"chain", Arg::AfterBlank, Chain},
+    {"wait_v_end", Arg::None, WaitVoiceEnd},
+    {"string", Arg::AfterBlank, String},
+    {"calc", Arg::AfterBlank, Calc},
+    {"if", Arg::AfterBlank, If},
+    {"ptset", Arg::AfterBlank, Ptset},
+    {"call", Arg::AfterBlank, Call},
+    {"end", Arg::None, End},
+    {"mode", Arg::AfterBlank, Mode},
+    {"load", Arg::None, Load},
+    {"gameinit", Arg::None, GameInit},
+    {"grb", Arg::AfterBlank, Grb},
+    {"win_close", Arg::None, WinClose},
+    {"special", Arg::AfterBlank, Special},
+    {"gameclr", Arg::None, GameClear},
+    {"partsload", Arg::AfterBlank, PartsLoad},
+    {"movie", Arg::AfterBlank, Nothing},
+    {"mark", Arg::AfterBlank, Mark},
+    {"get_max", Arg::AfterBlank, GetMaxCommand},
+    {"fix", Arg::None, Fix},
+    {"sleep", Arg::AfterBlank, SleepCommand},
+    {"seltree", Arg::SkipSeparator, SelTree},
+    {"update", Arg::None, Update},
+    {"direct", Arg::AfterBlank, Direct},
+    {"save", Arg::None, Save},
+    {"break", Arg::None, Break},
+    {"win_open", Arg::None, WinOpen},
+    {"title", Arg::AfterBlank, Title},
+    {"backto", Arg::None, Backto},
+    {"mapsel", Arg::None, MapSelCommand},
+    {"return", Arg::AfterBlank, Nothing},
+    {"roll", Arg::AfterBlank, RollCommand},
+    {"anim", Arg::AfterBlank, Anim},
+    {"shake", Arg::SkipSeparator, Shake},
+    {"cjmp", Arg::SkipSeparator, Cjmp},
+    {"setname", Arg::None, SetNameCommand},
+    {"subtitle", Arg::SkipSeparator, Subtitle},
+    {"viewer", Arg::SkipSeparator, ViewerCommand},
+    {"se", Arg::AfterBlank, Se},
+    {"seloop", Arg::AfterBlank, Se},
+    {"seoff", Arg::None, SeOff},
+    {"exitgame", Arg::None, ExitGame},
+    {"rec", Arg::None, Rec},
+    {"tw_set", Arg::AfterBlank, TwSet},
+    {"exit", Arg::None, Exit},
+    {"obj_", Arg::None, Obj},
+    {"sroll", Arg::None, SRoll},
+    {"scroll", Arg::AfterBlank, Scroll},
+    {"kaisou", Arg::None, Kaisou},
+};
+static_assert(std::size(kCommands) == kCommandKeywords.size());
+
+constexpr bool TableMatchesKeywords() {
+  for (size_t i = 0; i < kCommandKeywords.size(); ++i)
+    if (kCommands[i].word != kCommandKeywords[i].word) return false;
+  return true;
+}
+static_assert(TableMatchesKeywords(), "handlers must follow the keyword order");
+
+}  // namespace
+
+int DispatchCommand(GameState& state, int k) {
+  if (k < 0 || size_t(k) >= std::size(kCommands)) return 0;
+  const Command& c = kCommands[size_t(k)];
+  std::string_view line = Line(state);
+  size_t offset = 1 + c.word.size();
+  if (c.arg == Arg::AfterBlank || c.arg == Arg::SkipSeparator) ++offset;
+  // "obj_" hands over the text right after its keyword.
+  if (c.word == "obj_") offset = 1 + c.word.size();
+  std::string_view arg = offset < line.size() ? line.substr(offset) : std::string_view();
+  return c.run(state, arg);
+}
+
+}  // namespace hotaru
