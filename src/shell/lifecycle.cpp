@@ -95,10 +95,10 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
 
   state.SoundDevicePresent = platform.SoundOutputPresent();
 
-  if (!fs::exists(InDir(state.GameDir, "mg_data.mbl"))) ShowFatal(state, "Error!", kDataMissing);
-  if (!fs::exists(InDir(state.GameDir, "mg_gra.mbl")) ||
-      !fs::exists(InDir(state.GameDir, "mg_bgm.mbl")) ||
-      !fs::exists(InDir(state.GameDir, "mg_anim.mbl")))
+  // Found as the archive reader finds them (a copy from a CD may have upper-case names).
+  auto present = [&](const char* name) { return fs::exists(GameFilePath(state.GameDir, name)); };
+  if (!present("mg_data.mbl")) ShowFatal(state, "Error!", kDataMissing);
+  if (!present("mg_gra.mbl") || !present("mg_bgm.mbl") || !present("mg_anim.mbl"))
     ShowFatal(state, "Error!", kDataMissing);
 
   int desktopWidth = 0, desktopHeight = 0;
