@@ -307,13 +307,13 @@ int Cjmp(GameState& state, std::string_view arg) {
   auto& s = state.Script;
   int32_t k = arg.empty() ? state.Vars.Values[size_t(kValueG + 1)] : Evaluate(state, arg);
   int32_t end = FindLineStarting(state, s.ScriptPos, '}');
-  if (end < kNoLine) end += 2;
+  end = end == kNoLine ? s.ScriptLength : end + 2;
   if (k >= 0) {
     int32_t target = end;
     int32_t p = s.ScriptPos;
     for (int32_t i = 0;; ++i) {
       int32_t head = FindLineStarting(state, p, '{');
-      if (head >= end || head >= kNoLine) break;
+      if (head >= end) break;
       if (i == k) {
         target = head + 2;
         break;

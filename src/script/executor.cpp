@@ -81,10 +81,15 @@ LineResult HandleLine(GameState& state) {
       case ';':
       case '}': return LineResult::NextLine;
       case '{':
-        s.ScriptPos = s.LineBuffer[1] == ':'
+      {
+        int32_t end = s.LineBuffer[1] == ':'
                           ? FindNamedBlockEnd(state, s.ScriptPos, LineText(state, 2))
                           : FindLineStarting(state, s.ScriptPos, '}');
+        // A block without its end runs to the end of the script (the scan's "not found" value
+        // would be a position inside a long script).
+        s.ScriptPos = (end == kNoBlock || end == kNoLine) ? s.ScriptLength : end;
         return LineResult::NextLine;
+      }
       case '>': {
         std::string_view name = LineText(state, 1);
         s.LinePos = 0;

@@ -1,9 +1,12 @@
 #include "script/special_effects.h"
 
+#include <vector>
+
 #include "graphics/frame_clock.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
 #include "script/number_text.h"
+#include <cstring>
 #include "script/variables.h"
 #include "shell/game_state.h"
 #include "text/end_roll.h"
@@ -80,7 +83,7 @@ void RunSpecialEffect(GameState& state, std::string_view arg) {
     case '4': ApplySepia(state); break;
     case '5': RunEndRoll(state); break;
     case '6': {
-      std::string text = std::to_string(CompletionPercent(state));
+      const std::string text = std::to_string(CompletionPercent(state));
       DrawTextRightAligned(ThePlatform().WindowSurface(), state, text, 570, 12, 32, 0xFFFFFF);
       ThePlatform().Present();
       break;

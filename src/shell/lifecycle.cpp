@@ -166,6 +166,7 @@ void StartGame(GameState& state) {
   state.Layers.ScreenSurface.Fill(0);
   platform.Present();
   if (state.Settings.SMode != 0) platform.SetScreenMode(state.Settings.SMode);
+  ApplyTextFont(state);
   state.Script.CallDepth = 0;
   FindScript(state, "main", 1);
   InitSound(state);

@@ -29,14 +29,18 @@ TEST(SdlSmoke, StartsTheDemoAndClosesOnRequest) {
             "--save-dir", dir.path().c_str(), "--trace", trace.c_str(), (char*)nullptr);
     ::_exit(127);
   }
-  // Let it start and run its first passes, then ask the window to close (SDL turns the
-  // termination signal into a quit request).
+  // Let it start and show its first screen, then ask the window to close (SDL turns the
+  // termination signal into a quit request). A request that comes while an effect runs is
+  // refused, as the window's close button is, so it is repeated like a player would.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ::kill(pid, SIGTERM);
   int status = 0;
-  for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+  bool exited = false;
+  for (int i = 0; i < 300 && !exited; ++i) {
+    if (i % 10 == 0) ::kill(pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (::waitpid(pid, &status, WNOHANG) == 0 && !WIFEXITED(status)) {
+    exited = ::waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!exited) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     FAIL() << "the window did not close";
