@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "resources/picture_loader.h"
 #include "shell/game_state.h"
+#include "system/skip_auto.h"
 #include "text/backlog.h"
 #include "tools/dev_trace.h"
 
@@ -475,7 +476,8 @@ void MarkRead(GameState& state, int n) {
   if (n < 0 || n > 80000 || IsMarkedRead(state, n)) return;
   if (state.Settings.Seen == 0) return;
   state.Text.ReadMarks[size_t(n >> 3)] |= uint8_t(1 << (n & 7));
-  state.SkipState = 0;
+  // Ending the fast skip that only recorded pictures also builds the screen from them.
+  if (state.SkipState != 0) EndSkip(state);
   state.ButtonStates[0] = 0;
   if (state.Text.WindowVisible) DrawButtons(state, 1);
 }

@@ -21,6 +21,7 @@
 #include "system/toolbar.h"
 #include "text/backlog.h"
 #include "text/choices.h"
+#include "text/message_window.h"
 #include "tools/dev_trace.h"
 
 namespace hotaru {
@@ -193,6 +194,20 @@ TEST_F(PlayTest, StopBeforeChoicesFollowsBreakonSelect) {
   OfferChoice(*state);
   EXPECT_EQ(state->SkipState, 0);
   EXPECT_EQ(state->AutoLevel, 0);
+}
+
+TEST_F(PlayTest, UnreadTextEndsTheFastSkipAndBuildsTheRecordedPictures) {
+  state->Settings.Seen = 1;
+  state->Settings.SkipMode = 2;
+  ClickButton(kSkip);
+  ASSERT_EQ(state->SkipState, 3);
+  state->Layers.CurrentBgName = "Sggg";  // recorded, not loaded: white
+  ASSERT_EQ(state->Layers.BgSurface.At(10, 10)[0], 0);
+  MarkRead(*state, 12);
+  EXPECT_EQ(state->SkipState, 0);
+  EXPECT_EQ(state->ButtonStates[0], kButtonNormal);
+  EXPECT_EQ(state->Layers.BgSurface.At(10, 10)[0], 255);
+  EXPECT_EQ(state->Layers.ScreenSurface.At(10, 10)[0], 255);
 }
 
 // --- Buttons -----------------------------------------------------------------------------------
