@@ -382,6 +382,29 @@ TEST_F(MessageWindowTest, TitleCardTakesItsTimeAndLeavesTheWindowHidden) {
   EXPECT_GT(white, 100);
 }
 
+TEST_F(MessageWindowTest, TitleCardTextHeightFollowsItsLength) {
+  struct Case {
+    std::string text;
+    int height;
+  };
+  const Case cases[] = {{std::string(15, 'A'), 72}, {std::string(16, 'A'), 48},
+                        {std::string(23, 'A'), 48}, {std::string(24, 'A'), 32}};
+  for (const Case& c : cases) {
+    platform().WindowSurface().Fill(0xFFFFFF);
+    ShowTitleCard(state(), c.text, "");
+    // The text stands on a solid black box as high as the text, at y 120.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      bool black = false;
+      for (int x = 0; x < 640 && !black; ++x) black = platform().WindowSurface().At(x, y)[0] == 0;
+      if (black && top < 0) top = y;
+      if (black) bottom = y;
+    }
+    EXPECT_EQ(top, 120) << c.text.size();
+    EXPECT_EQ(bottom - top + 1, c.height) << c.text.size();
+  }
+}
+
 TEST(Backlog, KeepsAtMostFiftyNineBytesALine) {
   auto state = std::make_unique<GameState>();
   for (int i = 0; i < 70; ++i) AppendBacklog(*state, uint8_t('a' + i % 26));
