@@ -90,6 +90,7 @@ json DumpState(const GameState& state) {
   j["CpuLevel"] = state.CpuLevel;
   j["WindowVisible"] = state.Text.WindowVisible;
   j["NovelLayout"] = state.Text.NovelLayout;
+  j["NamePlateText"] = Utf8(state.Text.NamePlateText);
   j["TextCursor"] = {{"line", state.Text.TextCursor.Line}, {"column", state.Text.TextCursor.Column}};
   j["V"] = Values(state, kValueV, 1000);
   j["P"] = Values(state, kValueP, 1000);
