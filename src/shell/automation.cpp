@@ -137,6 +137,13 @@ std::string ParseLine(const std::vector<std::string>& w, AutomationCommand& c) {
         if (w[1] == name) { c.answer = a; return {}; }
     return "answer: expected ok, cancel, yes or no";
   }
+  if (verb == "snap" && argc == 2) {
+    c.kind = Kind::Snap;
+    if (w[2] != "toolbar") return "snap: expected FILE [toolbar]";
+    c.path = w[1];
+    c.toolbarSnap = true;
+    return {};
+  }
   if (verb == "snap" || verb == "state") {
     c.kind = verb == "snap" ? Kind::Snap : Kind::State;
     if (argc != 1) return verb + ": expected FILE";
@@ -246,7 +253,7 @@ bool Automation::Step(const AutomationCommand& c) {
     case Kind::Menu: Inject(InputEvent::Type::Menu, c); return true;
     case Kind::Answer: answers_.push_back(c.answer); return true;
     case Kind::Snap: {
-      Bytes png = EncodePng(platform_.WindowSurface());
+      Bytes png = EncodePng(c.toolbarSnap ? platform_.ToolbarSurface() : platform_.WindowSurface());
       std::ofstream(c.path, std::ios::binary)
           .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
       return true;

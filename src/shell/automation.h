@@ -27,6 +27,7 @@ struct AutomationCommand {
   Key key = Key::Other;
   int keyAction = 0;  // 0 press and release, 1 down, 2 up (keys and controller buttons)
   ControllerButton pad = ControllerButton::Other;
+  bool toolbarSnap = false;  // snap: the tool-bar strip instead of the game surface
   ToolbarButton toolbar = ToolbarButton::Quit;
   MenuItem menu = MenuItem::Exit;
   MessageBoxAnswer answer = MessageBoxAnswer::Ok;

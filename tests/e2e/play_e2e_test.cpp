@@ -260,5 +260,17 @@ TEST_F(PlayE2eTest, ControllerButtonsActThroughTheSameActions) {
   EXPECT_EQ(S("noskip.json")["SkipState"], 0);
 }
 
+TEST_F(PlayE2eTest, TheSaveCaptionIsBlueWhileAutoModeIsOn) {
+  game.AddScript("main", "いち\n\\\nに\n\\\n");
+  game.Build();
+  HeadlessRun run = game.Run(
+      "idle\nsnap @/off.png toolbar\nkey Control\nsnap @/on.png toolbar\nkey Control\n"
+      "snap @/again.png toolbar\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string off = ReadFile(game.Path("off.png")), on = ReadFile(game.Path("on.png"));
+  EXPECT_NE(off, on);
+  EXPECT_EQ(off, ReadFile(game.Path("again.png")));
+}
+
 }  // namespace
 }  // namespace hotaru::test
