@@ -15,10 +15,10 @@ namespace {
 
 bool ChoiceOpen(const GameState& state) { return state.InteractionKind != kInteractionNone; }
 
-// The backlog may open: the window is up, the story owns input and the map does not hold S050.
-bool BacklogMayOpen(const GameState& state) {
-  return state.GameMode == kModeScript && state.Vars.S(IndicatorX) == 0;
-}
+// The backlog may open while the story owns input. (S050 is not asked: it holds the day
+// indicator's x from start-up on, so "S050 non-zero" would keep the backlog shut for good; the map
+// it was meant to guard against already has a game mode of its own.)
+bool BacklogMayOpen(const GameState& state) { return state.GameMode == kModeScript; }
 
 // Something modal that the keys must not reach through.
 bool KeysBlocked(const GameState& state) {

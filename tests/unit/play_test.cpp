@@ -315,6 +315,17 @@ TEST_F(PlayTest, BacklogClosesOnRightClickAndBackspaceNotOnEnterEscOrSpace) {
   EXPECT_FALSE(state->Text.BacklogOpen);
 }
 
+TEST_F(PlayTest, BacklogOpensWhateverTheDayIndicatorPositionButNotOnTheMap) {
+  FillBacklog(3);
+  state->Vars.S(IndicatorX) = 538;  // set at start-up
+  Press(Key::BackSpace);
+  EXPECT_TRUE(state->Text.BacklogOpen);
+  Press(Key::BackSpace);
+  state->GameMode = kModeMap;
+  Press(Key::BackSpace);
+  EXPECT_FALSE(state->Text.BacklogOpen);
+}
+
 TEST_F(PlayTest, BacklogScrollsByFourAndRefusesTheFortyFifthStep) {
   FillBacklog(200);
   OpenBacklog(*state);
