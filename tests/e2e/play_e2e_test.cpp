@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/png_io.h"
 #include "support/test_game.h"
 
 namespace hotaru::test {
@@ -270,6 +271,72 @@ TEST_F(PlayE2eTest, TheSaveCaptionIsBlueWhileAutoModeIsOn) {
   const std::string off = ReadFile(game.Path("off.png")), on = ReadFile(game.Path("on.png"));
   EXPECT_NE(off, on);
   EXPECT_EQ(off, ReadFile(game.Path("again.png")));
+}
+
+// The window list and the backlog panel as the player sees them, checked against the blend and
+// darkening formulas at pixels no text reaches.
+TEST_F(PlayE2eTest, SnapshotsOfTheWindowListAndTheBacklogPanel) {
+  Bitmap list(840, 18 + 30 * 2 + 12);
+  for (int y = 0; y < list.Height; ++y)
+    for (int x = 0; x < 840; ++x) {
+      uint8_t* p = list.At(x, y);
+      if (x < 420) p[0] = 0x10, p[1] = 0x90, p[2] = 0xF0;
+      else p[0] = p[1] = p[2] = uint8_t(((x - 420) * 3 + y * 2) & 255);
+    }
+  Bitmap arrows(64, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = arrows.At(x, y);
+      p[0] = p[1] = p[2] = x < 32 ? 0xE0 : uint8_t(x * 3 + y);
+    }
+  game.AddPicture("SW2", list);
+  game.AddPicture("BACKLOG", arrows);
+  // Background "S" + blue, green, red letters: 0x80, 0xC0, 0xE0.
+  game.AddScript("main", "*gra S8ce 0\nまえ\n\\\n*select\n{一\n\\\n{二\n\\\n}\n");
+  game.Build();
+  HeadlessRun run = game.Run(
+      "idle\nclick 300 300\nidle\nmove 10 10\nsnap @/list.png\nkey BackSpace\nsnap @/backlog.png\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const uint8_t bg[3] = {0x80, 0xC0, 0xE0};
+
+  auto shot = DecodePng(ReadBytes(game.Path("list.png")));
+  ASSERT_TRUE(shot);
+  for (auto [x, y] : {std::pair{0, 0}, {5, 40}, {12, 89}, {419, 3}, {300, 85}}) {
+    const int m = list.At(420 + x, y)[0];
+    const uint8_t* s = list.At(x, y);
+    const uint8_t* got = shot->At(189 + x, 130 + y);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(got[c], (bg[c] * (255 - m) + s[c] * m) >> 8) << x << "," << y << " channel " << c;
+  }
+
+  auto panel = DecodePng(ReadBytes(game.Path("backlog.png")));
+  ASSERT_TRUE(panel);
+  // Glass at panel (200, 380); shadow right (450, 200) and below (300, 410); the panel is at 40,20
+  // and lies over the list, whose pixels are known from the first shot.
+  auto under = [&](int x, int y) { return shot->At(x, y); };
+  {
+    const uint8_t* u = under(240, 400);
+    const uint8_t* got = panel->At(240, 400);
+    EXPECT_EQ(got[0], (u[0] / 4) | 0x80);
+    EXPECT_EQ(got[1], u[1] / 4);
+    EXPECT_EQ(got[2], u[2] / 4);
+  }
+  for (auto [x, y] : {std::pair{490, 220}, {340, 430}}) {
+    const uint8_t* u = under(x, y);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(panel->At(x, y)[c], u[c] / 2) << x << "," << y;
+  }
+  // The up arrow's pixel (6, 20) at panel (414, 20); the down arrow's (20, 10) at (428, 378).
+  struct ArrowPixel {
+    int ax, ay, row, px, py;
+  } pixels[] = {{6, 20, 0, 414, 20}, {20, 10, 64, 428, 378}};
+  for (const auto& a : pixels) {
+    const uint8_t* u = under(40 + a.px, 20 + a.py);
+    const int glass[3] = {(u[0] / 4) | 0x80, u[1] / 4, u[2] / 4};
+    const int m = arrows.At(32 + a.ax, a.row + a.ay)[0];
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(panel->At(40 + a.px, 20 + a.py)[c], (glass[c] * (255 - m) + 0xE0 * m) >> 8)
+          << a.px << "," << a.py;
+  }
 }
 
 }  // namespace
