@@ -159,7 +159,8 @@ TEST_F(StartupTest, SecondCopyWithTheSameSettingsFolderEndsSilently) {
 
 TEST_F(StartupTest, BadInputFilesAndOptionsExitWithCodeTwo) {
   for (const char* input : {"click 10\n", "wait soon\n", "fly 1 2\n", "key Tab\n",
-                            "answer maybe\n", "toolbar help\n"}) {
+                            "answer maybe\n", "toolbar help\n", "pad z\n", "pad a sideways\n",
+                            "snap x.png bar\n"}) {
     HeadlessRun run = game.Run(input);
     EXPECT_EQ(run.exitCode, 2) << input;
     EXPECT_NE(run.err.find("input.txt:1:"), std::string::npos) << run.err;
