@@ -289,7 +289,8 @@ void SdlPlatform::Present() {
   SDL_UpdateTexture(impl_->game, nullptr, window_.Pixels.data(), window_.Stride());
   SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);
-  SDL_Rect gameRect{0, screenMode_ == 0 ? kToolbarHeight : 0, kScreenWidth, kScreenHeight};
+  SDL_Rect gameRect{pictureOffsetX_, (screenMode_ == 0 ? kToolbarHeight : 0) + pictureOffsetY_,
+                    kScreenWidth, kScreenHeight};
   SDL_RenderCopy(impl_->renderer, impl_->game, nullptr, &gameRect);
   if (screenMode_ == 0 || toolbarShown_) {
     SDL_UpdateTexture(impl_->toolbar, nullptr, toolbar_.Pixels.data(), toolbar_.Stride());
@@ -303,10 +304,23 @@ void SdlPlatform::SetTitle(const std::string& utf8) {
   SDL_SetWindowTitle(impl_->window, utf8.c_str());
 }
 
-void SdlPlatform::GetWindowPosition(int& x, int& y) { SDL_GetWindowPosition(impl_->window, &x, &y); }
+// In full screen and borderless mode the window cannot move: the picture moves inside it
+// instead (a shaking window shakes its picture), reported as if the window had moved.
+void SdlPlatform::GetWindowPosition(int& x, int& y) {
+  SDL_GetWindowPosition(impl_->window, &x, &y);
+  x += pictureOffsetX_;
+  y += pictureOffsetY_;
+}
 
 void SdlPlatform::SetWindowPosition(int x, int y) {
-  if (screenMode_ == 0) SDL_SetWindowPosition(impl_->window, x, y);
+  if (screenMode_ == 0) {
+    SDL_SetWindowPosition(impl_->window, x, y);
+    return;
+  }
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(impl_->window, &wx, &wy);
+  pictureOffsetX_ = x - wx;
+  pictureOffsetY_ = y - wy;
 }
 
 void SdlPlatform::GetDesktopSize(int& width, int& height) {
@@ -323,6 +337,7 @@ void SdlPlatform::GetDesktopSize(int& width, int& height) {
 void SdlPlatform::SetScreenMode(int mode) {
   if (mode == screenMode_) return;
   screenMode_ = mode;
+  pictureOffsetX_ = pictureOffsetY_ = 0;
   if (mode == 1) {
     SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {

@@ -60,6 +60,7 @@ class SdlPlatform : public Platform {
   bool inTimer_ = false;
   int screenMode_ = 0;
   bool toolbarShown_ = true;
+  int pictureOffsetX_ = 0, pictureOffsetY_ = 0;  // full screen: where a moved window's picture is
 };
 
 }  // namespace hotaru
