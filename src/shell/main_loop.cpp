@@ -7,6 +7,7 @@
 #include "script/executor.h"
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"
+#include "system/toolbar.h"
 #include "text/message_window.h"
 #include "tools/dev_trace.h"
 
@@ -64,6 +65,7 @@ void AppIdle(GameState& state) {
   ++state.PassCounter;
   const uint32_t t0 = platform.Ticks();
   if (state.ClickDebounce != 0) --state.ClickDebounce;
+  RefreshToolbar(state);
 
   bool paced = false;
   if (state.SaveLoadScreen != 2 && !state.Text.BacklogOpen && state.PromptKind == 0) {

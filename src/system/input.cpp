@@ -200,6 +200,7 @@ void PerformAction(GameState& state, PlayerAction action, bool down) {
 
 void HandleInput(GameState& state, const InputEvent& event) {
   using Type = InputEvent::Type;
+  RefreshToolbar(state);  // effects run their own loops: the buttons follow them here
   switch (event.type) {
     case Type::MouseMove:
       if (event.inToolbar) {

@@ -58,6 +58,7 @@ struct InputState {
   // Tool bar: which buttons can be used, the button under the pointer, the pop-up menu of the
   // quit button (drawn by us on the game surface).
   std::array<bool, kToolbarButtons> ToolbarEnabled{true, true, true, true};
+  bool ToolbarCaptionBlue = false;  // the save caption as last drawn
   int32_t ToolbarHover = -1;  // button under the pointer, -1 none
   bool MenuOpen = false;
   int32_t MenuHover = -1;

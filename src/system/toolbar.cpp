@@ -104,11 +104,26 @@ int MenuItemAt(int x, int y) {
 
 bool ToolbarWantedAt(int x, int y) { return y < 30 && x < 400; }
 
-void UpdateToolbar(GameState& state) {
+namespace {
+
+std::array<bool, 4> ToolbarEnabledNow(const GameState& state) {
   const bool busy = state.EffectBusy || state.PromptKind != 0 || state.Input.MenuOpen;
-  state.Input.ToolbarEnabled = ToolbarEnabledFor(busy, state.Vars.S(SaveEnable),
-                                                 state.SaveLoadScreen != 0, state.Text.BacklogOpen);
+  return ToolbarEnabledFor(busy, state.Vars.S(SaveEnable), state.SaveLoadScreen != 0,
+                           state.Text.BacklogOpen);
+}
+
+}  // namespace
+
+void UpdateToolbar(GameState& state) {
+  state.Input.ToolbarEnabled = ToolbarEnabledNow(state);
+  state.Input.ToolbarCaptionBlue = state.SaveCaptionBlue;
   DrawToolbar(state);
+}
+
+void RefreshToolbar(GameState& state) {
+  if (ToolbarEnabledNow(state) != state.Input.ToolbarEnabled ||
+      state.SaveCaptionBlue != state.Input.ToolbarCaptionBlue)
+    UpdateToolbar(state);
 }
 
 void DrawToolbar(GameState& state) {

@@ -34,6 +34,9 @@ bool ToolbarWantedAt(int x, int y);
 
 // Recomputes which buttons can be used and redraws the strip.
 void UpdateToolbar(GameState& state);
+// UpdateToolbar only when the answer changed (cheap; run on every pass and input event, so
+// the buttons follow effects and screens that do not call UpdateToolbar themselves).
+void RefreshToolbar(GameState& state);
 // Draws the strip (captions, hover, the blue "セーブ" while auto mode is on).
 void DrawToolbar(GameState& state);
 

@@ -485,6 +485,22 @@ TEST_F(PlayTest, ToolbarFollowsSaveEnableAndSaysWhatIsNotThereYet) {
   EXPECT_NE(t.find("not yet: settings dialog"), std::string::npos);
 }
 
+TEST_F(PlayTest, ToolbarFollowsEffectsAndAutoModeWithoutBeingAsked) {
+  UpdateToolbar(*state);
+  const int before = platform.PresentCount();
+  AppIdle(*state);  // nothing changed: nothing redrawn
+  EXPECT_EQ(platform.PresentCount(), before);
+  state->EffectBusy = true;
+  Move(300, 300);  // an event from inside the effect's loop
+  EXPECT_EQ(state->Input.ToolbarEnabled, (std::array<bool, 4>{false, false, false, false}));
+  state->EffectBusy = false;
+  AppIdle(*state);
+  EXPECT_EQ(state->Input.ToolbarEnabled, (std::array<bool, 4>{true, true, true, true}));
+  state->SaveCaptionBlue = true;
+  AppIdle(*state);
+  EXPECT_TRUE(state->Input.ToolbarCaptionBlue);
+}
+
 TEST_F(PlayTest, FullScreenShowsTheToolbarOnlyNearTheTopLeft) {
   state->Settings.SMode = 1;
   Move(100, 10);
