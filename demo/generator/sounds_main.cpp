@@ -1,10 +1,11 @@
 // Synthesises the demo game's sounds as 16-bit PCM WAV files:
 //   hotaru-demo-sounds OUT_DIR
-// Voices V001-V003 (sung vowels), effects SE01 (chime) and SE02 (knock), the looping ambience
-// AMB01 (rain, periodic so that it loops without a seam), and two music tracks: M01 (stereo,
-// a three-second intro, then a nine-second section that loops) and M02 (mono, loops from its
-// start). The build encodes each file with `hotaru-tool wady encode` and packs the archives;
-// the loop starts of the music are given there (M01: frame 66150, M02: 0).
+// Voices V001-V003 (sung vowels), effects SE01 (chime), SE02 (knock) and SSE01 (the interface
+// click), the looping ambience AMB01 (rain, periodic so that it loops without a seam), and two
+// music tracks: M01 (stereo, a three-second intro, then a nine-second section that loops) and
+// M02 (mono, loops from its start). The build encodes each file with `hotaru-tool wady encode`
+// and packs the archives; the loop starts of the music are given there (M01: frame 66150,
+// M02: 0).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -94,6 +95,13 @@ Sound Chime() {
   Sound s(1, 1.6);
   Note(s, 0.0, 84, 1.5, 0.35, 0);
   Note(s, 0.12, 91, 1.4, 0.25, 0);
+  return s;
+}
+
+// The interface click of the choices and the settings button: one short high note.
+Sound Click() {
+  Sound s(1, 0.2);
+  Note(s, 0.0, 96, 0.15, 0.3, 0);
   return s;
 }
 
@@ -192,6 +200,7 @@ int main(int argc, char** argv) {
             WriteWave(dir / "V002.wav", Voice(260, -0.1, 400, 2000, 0.6)) &&
             WriteWave(dir / "V003.wav", Voice(200, 0.3, 500, 900, 0.9)) &&
             WriteWave(dir / "SE01.wav", Chime()) && WriteWave(dir / "SE02.wav", Knock()) &&
+            WriteWave(dir / "SSE01.wav", Click()) &&
             WriteWave(dir / "AMB01.wav", Rain()) && WriteWave(dir / "M01.wav", MusicOne()) &&
             WriteWave(dir / "M02.wav", MusicTwo());
   if (!ok) {
