@@ -39,8 +39,8 @@ struct PlayBench {
 void BM_WindowChoiceHoverChange(benchmark::State& s) {
   PlayBench b;
   GameState& state = *b.state;
-  const CompiledScript script = CompileScriptSource(
-      "*select\n{川へ行く\n{家に帰る\n{葵を待つ\n{もう少し考える\n}\n");
+  const CompiledScript script =
+      CompileScriptSource("*select\n{川へ行く\n{家に帰る\n{葵を待つ\n{もう少し考える\n}\n");
   InstallScript(state, "bench", script.bytes, kLoadMain);
   state.Script.ScriptPos = 8;  // after "*select"
   OfferChoice(state);

@@ -13,12 +13,16 @@
 namespace hotaru {
 namespace {
 
-bool ChoiceOpen(const GameState& state) { return state.InteractionKind != kInteractionNone; }
+bool ChoiceOpen(const GameState& state) {
+  return state.InteractionKind != kInteractionNone;
+}
 
 // The backlog may open while the story owns input. (S050 is not asked: it holds the day
 // indicator's x from start-up on, so "S050 non-zero" would keep the backlog shut for good; the map
 // it was meant to guard against already has a game mode of its own.)
-bool BacklogMayOpen(const GameState& state) { return state.GameMode == kModeScript; }
+bool BacklogMayOpen(const GameState& state) {
+  return state.GameMode == kModeScript;
+}
 
 // Something modal that the keys must not reach through.
 bool KeysBlocked(const GameState& state) {
@@ -59,8 +63,11 @@ void PBMouseMove(GameState& state, int x, int y) {
       HoverChoice(state, x, y);
       break;
     case kInteractionNovelList:
-    case kInteractionHotAreas: HoverChoice(state, x, y); break;
-    default: break;
+    case kInteractionHotAreas:
+      HoverChoice(state, x, y);
+      break;
+    default:
+      break;
   }
 }
 
@@ -80,15 +87,21 @@ void PBMouseDown(GameState& state, MouseButton button, int x, int y) {
   if (state.ClickWait != 4 && state.ClickDebounce < 3) StopVoice(state);
 
   if (state.Text.BacklogOpen) {
-    if (button == MouseButton::Right) CloseBacklog(state);
-    else BacklogClick(state, x, y);
+    if (button == MouseButton::Right)
+      CloseBacklog(state);
+    else
+      BacklogClick(state, x, y);
     return;
   }
   if (state.SaveLoadScreen != 0) return;
   switch (state.GameMode) {
-    case kModeScript: break;
-    case kModeWindowHidden: RestoreWindowView(state); return;
-    default: return;  // the rolls, map, gallery and recollection take their own clicks
+    case kModeScript:
+      break;
+    case kModeWindowHidden:
+      RestoreWindowView(state);
+      return;
+    default:
+      return;  // the rolls, map, gallery and recollection take their own clicks
   }
 
   const bool choice = ChoiceOpen(state);
@@ -170,20 +183,29 @@ void PerformAction(GameState& state, PlayerAction action, bool down) {
     case PlayerAction::KeyCancel:
       if (!backlog) ClickAtPointer(state, MouseButton::Right);
       return;
-    case PlayerAction::LeftClick: ClickAtPointer(state, MouseButton::Left); return;
-    case PlayerAction::RightClick: ClickAtPointer(state, MouseButton::Right); return;
-    default: break;
+    case PlayerAction::LeftClick:
+      ClickAtPointer(state, MouseButton::Left);
+      return;
+    case PlayerAction::RightClick:
+      ClickAtPointer(state, MouseButton::Right);
+      return;
+    default:
+      break;
   }
   if (KeysBlocked(state)) return;
   switch (action) {
     case PlayerAction::ToggleHide:
       if (backlog) return;
-      if (state.GameMode == kModeScript) HideWindowView(state);
-      else if (state.GameMode == kModeWindowHidden) RestoreWindowView(state);
+      if (state.GameMode == kModeScript)
+        HideWindowView(state);
+      else if (state.GameMode == kModeWindowHidden)
+        RestoreWindowView(state);
       return;
     case PlayerAction::Backlog:
-      if (backlog) CloseBacklog(state);
-      else if (BacklogMayOpen(state)) OpenBacklogFromInput(state);
+      if (backlog)
+        CloseBacklog(state);
+      else if (BacklogMayOpen(state))
+        OpenBacklogFromInput(state);
       return;
     case PlayerAction::ToggleAuto:
       if (backlog || state.GameMode != kModeScript) return;
@@ -194,7 +216,8 @@ void PerformAction(GameState& state, PlayerAction action, bool down) {
     case PlayerAction::ChoiceDown:
       if (!backlog) MoveChoicePointer(state, action == PlayerAction::ChoiceUp);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -225,7 +248,9 @@ void HandleInput(GameState& state, const InputEvent& event) {
     case Type::DoubleClick:
       if (!event.inToolbar) PBDblClick(state, event.x, event.y);
       break;
-    case Type::Wheel: FormMouseWheel(state, event.wheel); break;
+    case Type::Wheel:
+      FormMouseWheel(state, event.wheel);
+      break;
     case Type::KeyDown:
     case Type::KeyUp:
       if (state.Input.MenuOpen && event.key == Key::Escape) {
@@ -239,8 +264,12 @@ void HandleInput(GameState& state, const InputEvent& event) {
       PerformAction(state, ActionForControllerButton(event.controller),
                     event.type == Type::ControllerDown);
       break;
-    case Type::Toolbar: ToolbarButtonClick(state, event.toolbar); break;
-    case Type::Menu: MenuItemChosen(state, event.menu); break;
+    case Type::Toolbar:
+      ToolbarButtonClick(state, event.toolbar);
+      break;
+    case Type::Menu:
+      MenuItemChosen(state, event.menu);
+      break;
   }
 }
 

@@ -6,10 +6,14 @@ namespace hotaru {
 namespace {
 
 constexpr std::pair<Key, PlayerAction> kKeyActions[] = {
-    {Key::Return, PlayerAction::KeyConfirm},     {Key::Escape, PlayerAction::KeyCancel},
-    {Key::Space, PlayerAction::ToggleHide},      {Key::BackSpace, PlayerAction::Backlog},
-    {Key::Shift, PlayerAction::SkipWhileHeld},   {Key::Control, PlayerAction::ToggleAuto},
-    {Key::Up, PlayerAction::ChoiceUp},           {Key::Down, PlayerAction::ChoiceDown},
+    {Key::Return, PlayerAction::KeyConfirm},
+    {Key::Escape, PlayerAction::KeyCancel},
+    {Key::Space, PlayerAction::ToggleHide},
+    {Key::BackSpace, PlayerAction::Backlog},
+    {Key::Shift, PlayerAction::SkipWhileHeld},
+    {Key::Control, PlayerAction::ToggleAuto},
+    {Key::Up, PlayerAction::ChoiceUp},
+    {Key::Down, PlayerAction::ChoiceDown},
     {Key::F2, PlayerAction::None},
 };
 

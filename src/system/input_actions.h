@@ -9,15 +9,15 @@ namespace hotaru {
 
 enum class PlayerAction {
   None,
-  KeyConfirm,   // Enter: a left click at the pointer while the backlog is closed
-  KeyCancel,    // Esc: a right click at the pointer while the backlog is closed
-  LeftClick,    // a left click at the pointer, wherever
-  RightClick,   // a right click at the pointer, wherever (closes the backlog)
-  ToggleHide,   // hide the message window / show it again
-  Backlog,      // open / close the backlog
+  KeyConfirm,  // Enter: a left click at the pointer while the backlog is closed
+  KeyCancel,   // Esc: a right click at the pointer while the backlog is closed
+  LeftClick,   // a left click at the pointer, wherever
+  RightClick,  // a right click at the pointer, wherever (closes the backlog)
+  ToggleHide,  // hide the message window / show it again
+  Backlog,     // open / close the backlog
   SkipWhileHeld,
   ToggleAuto,
-  ChoiceUp,     // the pointer to the previous / next line of a window choice
+  ChoiceUp,  // the pointer to the previous / next line of a window choice
   ChoiceDown,
 };
 

@@ -59,7 +59,7 @@ struct InputState {
   // quit button (drawn by us on the game surface).
   std::array<bool, kToolbarButtons> ToolbarEnabled{true, true, true, true};
   bool ToolbarCaptionBlue = false;  // the save caption as last drawn
-  int32_t ToolbarHover = -1;  // button under the pointer, -1 none
+  int32_t ToolbarHover = -1;        // button under the pointer, -1 none
   bool MenuOpen = false;
   int32_t MenuHover = -1;
   Bitmap MenuSaved;

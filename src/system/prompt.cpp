@@ -13,7 +13,7 @@
 namespace hotaru {
 namespace {
 
-constexpr std::string_view kYes = "\x82\xcd\x82\xa2";          // はい
+constexpr std::string_view kYes = "\x82\xcd\x82\xa2";         // はい
 constexpr std::string_view kNo = "\x82\xa2\x82\xa2\x82\xa6";  // いいえ
 constexpr int kYesX = 300, kNoX = 390, kOptionsY = 44, kQuestionY = 12;
 constexpr UiTextStyle kPromptStyle{24, false, false};
@@ -70,7 +70,9 @@ void DarkenPromptBand(Bitmap& band) {
     ScaleRow(band.Row(r), band.Row(r), size_t(band.Stride()), PromptRowFactor(r));
 }
 
-bool PromptYesAt(int x, int y) { return y > 193 && y < 220 && x >= 300 && x < 370; }
+bool PromptYesAt(int x, int y) {
+  return y > 193 && y < 220 && x >= 300 && x < 370;
+}
 
 void ShowPrompt(GameState& state, std::string_view sjisText, int32_t kind) {
   InputState& in = state.Input;
@@ -102,16 +104,23 @@ void PromptClick(GameState& state, bool rightButton) {
   state.Input.PromptYes = false;
   if (yes) {
     switch (kind) {
-      case kPromptQuickLoad: Trace(state, 3, "not yet: quick load"); break;
+      case kPromptQuickLoad:
+        Trace(state, 3, "not yet: quick load");
+        break;
       case kPromptEndScene:
         ClearPage(state);
         HideWindow(state);
         state.SceneViewing = false;
         Trace(state, 3, "not yet: gallery viewer VIEW_2");
         break;
-      case kPromptTitle: ReturnToTitle(state); break;
-      case kPromptSaveScreen: Trace(state, 3, "not yet: save screen confirmation"); break;
-      default: break;
+      case kPromptTitle:
+        ReturnToTitle(state);
+        break;
+      case kPromptSaveScreen:
+        Trace(state, 3, "not yet: save screen confirmation");
+        break;
+      default:
+        break;
     }
   }
   UpdateToolbar(state);

@@ -18,9 +18,9 @@ inline constexpr std::string_view kPromptTextQuickLoad =
 inline constexpr std::string_view kPromptTextEndScene =
     "\x83\x56\x81\x5b\x83\x93\x8a\xd3\x8f\xdc\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7"
     "\x82\xa9\x81\x48";  // シーン鑑賞を終了しますか？
+// タイトルへ戻りますか？
 inline constexpr std::string_view kPromptTextTitle =
     "\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xd6\x96\xdf\x82\xe8\x82\xdc\x82\xb7\x82\xa9\x81\x48";
-    // タイトルへ戻りますか？
 
 constexpr int kPromptBandY = 150;
 constexpr int kPromptBandHeight = 88;

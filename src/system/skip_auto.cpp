@@ -9,15 +9,25 @@
 
 namespace hotaru {
 
-int32_t SkipStateForButton(int32_t skipMode) { return skipMode + 1; }
+int32_t SkipStateForButton(int32_t skipMode) {
+  return skipMode + 1;
+}
 
-int32_t SkipStateForHeldKey(int32_t skipMode) { return skipMode == 2 ? 1 : skipMode + 1; }
+int32_t SkipStateForHeldKey(int32_t skipMode) {
+  return skipMode == 2 ? 1 : skipMode + 1;
+}
 
-int32_t AutoLevelAtSwitchOn(int32_t memory) { return memory >= 1 && memory <= 6 ? memory : 3; }
+int32_t AutoLevelAtSwitchOn(int32_t memory) {
+  return memory >= 1 && memory <= 6 ? memory : 3;
+}
 
-bool InAutoIndicator(int x, int y) { return x > 653 && x < 754 && y > 430 && y < 455; }
+bool InAutoIndicator(int x, int y) {
+  return x > 653 && x < 754 && y > 430 && y < 455;
+}
 
-int32_t AutoLevelAt(int x) { return (x - 655) / 10 + 1; }
+int32_t AutoLevelAt(int x) {
+  return (x - 655) / 10 + 1;
+}
 
 namespace {
 
@@ -73,7 +83,9 @@ void EndSkip(GameState& state) {
   DrawButtons(state, 1);
 }
 
-void EndAuto(GameState& state) { SetAutoLevel(state, 0); }
+void EndAuto(GameState& state) {
+  SetAutoLevel(state, 0);
+}
 
 void StopSkipAndAuto(GameState& state, bool force) {
   if (state.Settings.BreakonSelect == 0 && !force) return;

@@ -102,7 +102,9 @@ int MenuItemAt(int x, int y) {
   return row / kMenuItemHeight;
 }
 
-bool ToolbarWantedAt(int x, int y) { return y < 30 && x < 400; }
+bool ToolbarWantedAt(int x, int y) {
+  return y < 30 && x < 400;
+}
 
 namespace {
 
@@ -191,7 +193,9 @@ void ToolbarButtonClick(GameState& state, ToolbarButton button) {
   }
 }
 
-bool MenuIsOpen(const GameState& state) { return state.Input.MenuOpen; }
+bool MenuIsOpen(const GameState& state) {
+  return state.Input.MenuOpen;
+}
 
 void MenuMouseMove(GameState& state, int x, int y) {
   const int hit = MenuItemAt(x, y);

@@ -1,6 +1,7 @@
 // The tool bar above the game picture: "終了", "ロード", "セーブ", "設定", drawn by us into the
-// platform's 800x24 strip; the pop-up menu of "終了" ("タイトルへ戻る", "ゲーム終了") drawn over the
-// top-left of the game picture; in full screen the strip shows only while the pointer is near it.
+// platform's 800x24 strip; the pop-up menu of "終了" ("タイトルへ戻る", "ゲーム終了") drawn over
+// the top-left of the game picture; in full screen the strip shows only while the pointer is near
+// it.
 #pragma once
 
 #include <array>

@@ -60,9 +60,15 @@ bool ButtonAction(GameState& state, ButtonMask allowed) {
   if (button == 0 || !(allowed & (1u << button))) return false;
   auto light = [&](int n) { state.ButtonStates[size_t(n - 1)] = kButtonLit; };
   switch (button) {
-    case kButtonSkip: ToggleSkipButton(state); break;
-    case kButtonAuto: ToggleAuto(state); break;
-    case kButtonHide: HideWindowView(state); break;
+    case kButtonSkip:
+      ToggleSkipButton(state);
+      break;
+    case kButtonAuto:
+      ToggleAuto(state);
+      break;
+    case kButtonHide:
+      HideWindowView(state);
+      break;
     case kButtonQuickSave:
       light(kButtonQuickSave);
       Trace(state, 3, "not yet: quick save");
@@ -78,7 +84,8 @@ bool ButtonAction(GameState& state, ButtonMask allowed) {
     case kButtonVoice:
       if (!state.Sound.LastVoice.empty()) PlayTextSound(state, state.Sound.LastVoice);
       break;
-    default: return false;
+    default:
+      return false;
   }
   if (state.GameMode == kModeScript) DrawButtons(state, 1);
   state.HoveredButton = 0;

@@ -215,9 +215,13 @@ int WindowListLineAt(int x, int y, int count) {
   return (y - kListFirstLineY) / kListLinePitch;
 }
 
-int WindowListPointerY(int line) { return kListTop + 31 + kListLinePitch * line; }
+int WindowListPointerY(int line) {
+  return kListTop + 31 + kListLinePitch * line;
+}
 
-int ChoiceLineUp(int hovered, int) { return hovered >= 2 ? hovered - 2 : 0; }
+int ChoiceLineUp(int hovered, int) {
+  return hovered >= 2 ? hovered - 2 : 0;
+}
 
 int ChoiceLineDown(int hovered, int count) {
   return hovered >= 1 && hovered < count ? hovered : count - 1;
@@ -304,8 +308,7 @@ void OfferHotAreas(GameState& state, std::string_view argument) {
   const size_t comma = argument.find(',');
   const std::string_view name = argument.substr(0, comma);
   c.CancelLabel.clear();
-  if (comma != std::string_view::npos)
-    c.CancelLabel = std::string(argument.substr(comma + 1, 64));
+  if (comma != std::string_view::npos) c.CancelLabel = std::string(argument.substr(comma + 1, 64));
   ReadHotAreas(state, name);
   ParseChoiceBlock(state, true);
   c.SavedScreen = state.Layers.ScreenSurface;
@@ -353,18 +356,32 @@ void HoverChoice(GameState& state, int x, int y) {
   ChoiceState& c = state.Choice;
   int hovered = 0;
   switch (state.InteractionKind) {
-    case kInteractionWindowList: hovered = WindowListLineAt(x, y, c.ChoiceCount) + 1; break;
-    case kInteractionNovelList: hovered = NovelLineAt(state, x, y); break;
-    case kInteractionHotAreas: hovered = HotAreaAt(state, x, y); break;
-    default: return;
+    case kInteractionWindowList:
+      hovered = WindowListLineAt(x, y, c.ChoiceCount) + 1;
+      break;
+    case kInteractionNovelList:
+      hovered = NovelLineAt(state, x, y);
+      break;
+    case kInteractionHotAreas:
+      hovered = HotAreaAt(state, x, y);
+      break;
+    default:
+      return;
   }
   if (hovered == c.HoveredChoice) return;
   c.HoveredChoice = hovered;
   switch (state.InteractionKind) {
-    case kInteractionWindowList: DrawWindowList(state); break;
-    case kInteractionNovelList: DrawNovelList(state); break;
-    case kInteractionHotAreas: DrawHotAreas(state); break;
-    default: break;
+    case kInteractionWindowList:
+      DrawWindowList(state);
+      break;
+    case kInteractionNovelList:
+      DrawNovelList(state);
+      break;
+    case kInteractionHotAreas:
+      DrawHotAreas(state);
+      break;
+    default:
+      break;
   }
 }
 
@@ -372,7 +389,8 @@ bool PickChoice(GameState& state, int button) {
   ChoiceState& c = state.Choice;
   const int kind = state.InteractionKind;
   const int hovered = c.HoveredChoice;
-  const std::string sound = c.ChoiceSound.empty() ? std::string(kDefaultChoiceSound) : c.ChoiceSound;
+  const std::string sound =
+      c.ChoiceSound.empty() ? std::string(kDefaultChoiceSound) : c.ChoiceSound;
   switch (kind) {
     case kInteractionWindowList:
       if (hovered <= 0) return false;
@@ -407,7 +425,8 @@ bool PickChoice(GameState& state, int button) {
       ContinueAt(state, c.ChoiceTarget[size_t(hovered - 1)]);
       EndChoice(state);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -16,8 +16,10 @@ Bitmap ListPicture(int lines) {
   for (int y = 0; y < b.Height; ++y)
     for (int x = 0; x < b.Width; ++x) {
       uint8_t* p = b.At(x, y);
-      if (x < 420) p[0] = 0x60, p[1] = 0x20, p[2] = 0x10;
-      else p[0] = p[1] = p[2] = 200;
+      if (x < 420)
+        p[0] = 0x60, p[1] = 0x20, p[2] = 0x10;
+      else
+        p[0] = p[1] = p[2] = 200;
     }
   return b;
 }
@@ -75,7 +77,8 @@ TEST_F(PlayE2eTest, AClickWithinTenPassesOfTheLastDoesNotPick) {
 
 TEST_F(PlayE2eTest, NameSlotChoiceAndTheThirtyThirdLineLeftOut) {
   std::string source = "*string 3 太郎\n*select\n{$3\n!V001=99\n\\\n";
-  for (int i = 2; i <= 33; ++i) source += "{c" + std::to_string(i) + "\n!V001=" + std::to_string(i) + "\n\\\n";
+  for (int i = 2; i <= 33; ++i)
+    source += "{c" + std::to_string(i) + "\n!V001=" + std::to_string(i) + "\n\\\n";
   source += "}\n";
   game.AddScript("main", source);
   game.Build();
@@ -92,10 +95,11 @@ TEST_F(PlayE2eTest, HotAreasPickWithTheRightButtonOrLeaveThroughTheCancelLabel) 
   Bitmap sheet(800, 600);
   sheet.Fill(0x00FF00);
   game.AddPicture("P001", sheet);
-  game.AddScript("main",
-                 "*partsload P001\n*clickmap ROOM,back\n{*door\n!V001=1\n\\\n{#box\n!V001=2\n\\\n}\n"
-                 "*go done\n:back\n!V001=7\n\\\n:done\n*clickmap ROOM\n{*door\n!V002=1\n\\\n"
-                 "{#box\n!V002=2\n\\\n}\n");
+  game.AddScript(
+      "main",
+      "*partsload P001\n*clickmap ROOM,back\n{*door\n!V001=1\n\\\n{#box\n!V001=2\n\\\n}\n"
+      "*go done\n:back\n!V001=7\n\\\n:done\n*clickmap ROOM\n{*door\n!V002=1\n\\\n"
+      "{#box\n!V002=2\n\\\n}\n");
   game.Build();
   HeadlessRun run = game.Run(
       "idle\nmove 150 150\nsnap @/lit.png\nstate @/hover.json\nclick 650 100 right\nidle\n"
@@ -116,9 +120,10 @@ TEST_F(PlayE2eTest, HotAreasPickWithTheRightButtonOrLeaveThroughTheCancelLabel) 
 }
 
 TEST_F(PlayE2eTest, SwitchTakesItsCaseWithoutAsking) {
-  game.AddScript("main",
-                 "!V001=2\n*switch w\n{:w(V001=1)\n!V002=1\n{:w(V001=2)\n!V002=2\n{:w\n!V002=3\n}:w\n"
-                 "*switch\n{(V001=5)\n!V003=5\n{\n!V003=6\n}\nおわり\n\\\n");
+  game.AddScript(
+      "main",
+      "!V001=2\n*switch w\n{:w(V001=1)\n!V002=1\n{:w(V001=2)\n!V002=2\n{:w\n!V002=3\n}:w\n"
+      "*switch\n{(V001=5)\n!V003=5\n{\n!V003=6\n}\nおわり\n\\\n");
   game.Build();
   HeadlessRun run = game.Run("idle\nstate @/s.json\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -191,8 +196,9 @@ TEST_F(PlayE2eTest, BacklogKeepsTwoHundredLinesAndRefusesTheFortyFifthScroll) {
   std::string input = "idle\nstate @/full.json\nkey BackSpace\n";
   for (int i = 0; i < 44; ++i) input += "click 464 36\n";
   input += "state @/44.json\nclick 464 36\nstate @/45.json\n";
-  input += "key Return\nkey Escape\nkey space\nstate @/keys.json\nclick 300 300 right\n"
-           "state @/closed.json\nwheel 1\nstate @/wheel.json\nkey BackSpace\nstate @/bs.json\n";
+  input +=
+      "key Return\nkey Escape\nkey space\nstate @/keys.json\nclick 300 300 right\n"
+      "state @/closed.json\nwheel 1\nstate @/wheel.json\nkey BackSpace\nstate @/bs.json\n";
   HeadlessRun run = game.Run(input);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto full = S("full.json");
@@ -280,8 +286,10 @@ TEST_F(PlayE2eTest, SnapshotsOfTheWindowListAndTheBacklogPanel) {
   for (int y = 0; y < list.Height; ++y)
     for (int x = 0; x < 840; ++x) {
       uint8_t* p = list.At(x, y);
-      if (x < 420) p[0] = 0x10, p[1] = 0x90, p[2] = 0xF0;
-      else p[0] = p[1] = p[2] = uint8_t(((x - 420) * 3 + y * 2) & 255);
+      if (x < 420)
+        p[0] = 0x10, p[1] = 0x90, p[2] = 0xF0;
+      else
+        p[0] = p[1] = p[2] = uint8_t(((x - 420) * 3 + y * 2) & 255);
     }
   Bitmap arrows(64, 96);
   for (int y = 0; y < 96; ++y)
@@ -295,7 +303,8 @@ TEST_F(PlayE2eTest, SnapshotsOfTheWindowListAndTheBacklogPanel) {
   game.AddScript("main", "*gra S8ce 0\nまえ\n\\\n*select\n{一\n\\\n{二\n\\\n}\n");
   game.Build();
   HeadlessRun run = game.Run(
-      "idle\nclick 300 300\nidle\nmove 10 10\nsnap @/list.png\nkey BackSpace\nsnap @/backlog.png\n");
+      "idle\nclick 300 300\nidle\nmove 10 10\nsnap @/list.png\nkey BackSpace\nsnap "
+      "@/backlog.png\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const uint8_t bg[3] = {0x80, 0xC0, 0xE0};
 

@@ -18,11 +18,16 @@ TEST(InputRules, KeysAndControllerButtonsShareOneActionTable) {
     Key key;
     PlayerAction action;
   } keys[] = {
-      {Key::Return, PlayerAction::KeyConfirm},    {Key::Escape, PlayerAction::KeyCancel},
-      {Key::Space, PlayerAction::ToggleHide},     {Key::BackSpace, PlayerAction::Backlog},
-      {Key::Shift, PlayerAction::SkipWhileHeld},  {Key::Control, PlayerAction::ToggleAuto},
-      {Key::Up, PlayerAction::ChoiceUp},          {Key::Down, PlayerAction::ChoiceDown},
-      {Key::F2, PlayerAction::None},              {Key::Other, PlayerAction::None},
+      {Key::Return, PlayerAction::KeyConfirm},
+      {Key::Escape, PlayerAction::KeyCancel},
+      {Key::Space, PlayerAction::ToggleHide},
+      {Key::BackSpace, PlayerAction::Backlog},
+      {Key::Shift, PlayerAction::SkipWhileHeld},
+      {Key::Control, PlayerAction::ToggleAuto},
+      {Key::Up, PlayerAction::ChoiceUp},
+      {Key::Down, PlayerAction::ChoiceDown},
+      {Key::F2, PlayerAction::None},
+      {Key::Other, PlayerAction::None},
   };
   for (const auto& c : keys) EXPECT_EQ(ActionForKey(c.key), c.action) << int(c.key);
   struct PadCase {
@@ -40,7 +45,8 @@ TEST(InputRules, KeysAndControllerButtonsShareOneActionTable) {
       {ControllerButton::DpadDown, PlayerAction::ChoiceDown},
       {ControllerButton::Back, PlayerAction::None},
   };
-  for (const auto& c : pad) EXPECT_EQ(ActionForControllerButton(c.button), c.action) << int(c.button);
+  for (const auto& c : pad)
+    EXPECT_EQ(ActionForControllerButton(c.button), c.action) << int(c.button);
 }
 
 TEST(InputRules, SkipStatesByTheSkipModeSetting) {

@@ -416,11 +416,11 @@ TEST_F(PlayTest, PromptBandDarkensAndOnlyYesActs) {
   const Bitmap before = screen;
   ShowPrompt(*state, kPromptTextQuickLoad, kPromptQuickLoad);
   EXPECT_EQ(state->PromptKind, kPromptQuickLoad);
-  EXPECT_EQ(screen.At(5, 149)[0], 0xC8);                 // above the band
-  EXPECT_EQ(screen.At(5, 150)[0], 0xC8 * 255 >> 8);      // band row 0
-  EXPECT_EQ(screen.At(5, 155)[0], 0xC8 * 195 >> 8);      // row 5: 255 - 60
-  EXPECT_EQ(screen.At(5, 200)[0], 0xC8 * 63 >> 8);       // the middle
-  EXPECT_EQ(screen.At(5, 237)[0], 0xC8 * 255 >> 8);      // row 87
+  EXPECT_EQ(screen.At(5, 149)[0], 0xC8);             // above the band
+  EXPECT_EQ(screen.At(5, 150)[0], 0xC8 * 255 >> 8);  // band row 0
+  EXPECT_EQ(screen.At(5, 155)[0], 0xC8 * 195 >> 8);  // row 5: 255 - 60
+  EXPECT_EQ(screen.At(5, 200)[0], 0xC8 * 63 >> 8);   // the middle
+  EXPECT_EQ(screen.At(5, 237)[0], 0xC8 * 255 >> 8);  // row 87
   // Right click: closes without acting.
   Click(320, 200, MouseButton::Right);
   EXPECT_EQ(state->PromptKind, 0);
@@ -559,7 +559,7 @@ TEST_F(PlayTest, WindowListHoverColoursAndAPickContinuesAtItsBranch) {
   EXPECT_EQ(state->Choice.HoveredChoice, 2);
   Move(400, 100);  // off the list: every line white again
   EXPECT_EQ(state->Choice.HoveredChoice, 0);
-  Press(Key::Down);  // no line hovered: the pointer goes to the last line
+  Press(Key::Down);                           // no line hovered: the pointer goes to the last line
   EXPECT_EQ(state->Choice.HoveredChoice, 0);  // the move arrives as an event of the platform
   platform.ProcessMessages();
   EXPECT_EQ(state->Input.PointerY, WindowListPointerY(2));
@@ -592,8 +592,10 @@ TEST_F(PlayTest, WindowListPixelsAreTheMaskedBlendOfItsPicture) {
   for (int y = 0; y < list.Height; ++y)
     for (int x = 0; x < list.Width; ++x) {
       uint8_t* p = list.At(x, y);
-      if (x < 420) p[0] = 0x20, p[1] = 0x40, p[2] = 0x80;
-      else p[0] = p[1] = p[2] = uint8_t((x - 420) / 2 + y);
+      if (x < 420)
+        p[0] = 0x20, p[1] = 0x40, p[2] = 0x80;
+      else
+        p[0] = p[1] = p[2] = uint8_t((x - 420) / 2 + y);
     }
   Archives({{"SW3", list}});
   state->Text.WindowVisible = false;  // no buttons drawn over the screen
@@ -640,8 +642,9 @@ TEST_F(PlayTest, NovelLayoutListHitsItsTextLines) {
 TEST_F(PlayTest, HotAreasHighlightAndTheRightClickCancelLabel) {
   Bitmap sheet(800, 600);
   sheet.Fill(0x00FF00);
-  const std::string map = ":ROOM\n3\ndoor,100,100,200,200\n#box,400,300,300,250,0,0,10,10,700,500\n"
-                          "off,10,10,50,50\n";
+  const std::string map =
+      ":ROOM\n3\ndoor,100,100,200,200\n#box,400,300,300,250,0,0,10,10,700,500\n"
+      "off,10,10,50,50\n";
   Archives({}, {{"map", map}});
   state->Layers.OverlaySheet = sheet;
   Bitmap& screen = state->Layers.ScreenSurface;
