@@ -348,5 +348,35 @@ TEST_F(PlayE2eTest, SnapshotsOfTheWindowListAndTheBacklogPanel) {
   }
 }
 
+// Red pixels (the hovered line's colour) in the 30-pixel band of list line `line`.
+int RedPixels(const Bitmap& shot, int line) {
+  int n = 0;
+  for (int y = 148 + 30 * line; y < 178 + 30 * line; ++y)
+    for (int x = 190; x <= 608; ++x) {
+      const uint8_t* p = shot.At(x, y);
+      if (p[2] > 200 && p[1] < 80 && p[0] < 80) ++n;
+    }
+  return n;
+}
+
+TEST_F(PlayE2eTest, TheHoveredLineIsRedTheOthersWhite) {
+  game.AddPicture("SW2", ListPicture(2));
+  game.AddScript("main", "*select\n{いち\n\\\n{にい\n\\\n}\n");
+  game.Build();
+  HeadlessRun run = game.Run(
+      "idle\nmove 400 160\nsnap @/first.png\nmove 400 190\nsnap @/second.png\nmove 400 400\n"
+      "snap @/none.png\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto first = DecodePng(ReadBytes(game.Path("first.png")));
+  auto second = DecodePng(ReadBytes(game.Path("second.png")));
+  auto none = DecodePng(ReadBytes(game.Path("none.png")));
+  ASSERT_TRUE(first && second && none);
+  EXPECT_GT(RedPixels(*first, 0), 20);
+  EXPECT_EQ(RedPixels(*first, 1), 0);
+  EXPECT_EQ(RedPixels(*second, 0), 0);
+  EXPECT_GT(RedPixels(*second, 1), 20);
+  EXPECT_EQ(RedPixels(*none, 0) + RedPixels(*none, 1), 0);
+}
+
 }  // namespace
 }  // namespace hotaru::test
