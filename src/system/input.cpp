@@ -236,8 +236,11 @@ void HandleInput(GameState& state, const InputEvent& event) {
       break;
     case Type::MouseDown:
       if (event.inToolbar) {
-        if (state.Input.MenuOpen) CloseMenu(state);
-        ToolbarMouseDown(state, event.x, event.y, event.button);
+        // A click on the tool bar while the menu is open only closes the menu, as menus do.
+        if (state.Input.MenuOpen)
+          CloseMenu(state);
+        else
+          ToolbarMouseDown(state, event.x, event.y, event.button);
       } else {
         PBMouseDown(state, event.button, event.x, event.y);
       }

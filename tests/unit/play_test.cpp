@@ -501,6 +501,20 @@ TEST_F(PlayTest, ToolbarFollowsEffectsAndAutoModeWithoutBeingAsked) {
   EXPECT_TRUE(state->Input.ToolbarCaptionBlue);
 }
 
+TEST_F(PlayTest, TheQuitMenuOpensOnTheStripAndClosesOnTheNextClick) {
+  InputEvent e = Event(InputEvent::Type::MouseDown, kToolButtonX + 10, 10);
+  e.inToolbar = true;
+  HandleInput(*state, e);
+  EXPECT_TRUE(state->Input.MenuOpen);
+  HandleInput(*state, e);  // the same button again: closed, not opened anew
+  EXPECT_FALSE(state->Input.MenuOpen);
+  HandleInput(*state, e);
+  ASSERT_TRUE(state->Input.MenuOpen);
+  Click(kMenuX + 20, kMenuY + 2 + kMenuItemHeight / 2);  // "タイトルへ戻る"
+  EXPECT_FALSE(state->Input.MenuOpen);
+  EXPECT_EQ(state->PromptKind, kPromptTitle);
+}
+
 TEST_F(PlayTest, FullScreenShowsTheToolbarOnlyNearTheTopLeft) {
   state->Settings.SMode = 1;
   Move(100, 10);
