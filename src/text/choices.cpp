@@ -288,6 +288,7 @@ void OfferChoice(GameState& state) {
                                  kNovelLeft + kNovelCellWidth * bytes,
                                  kNovelTop + kNovelTextHeight + kNovelPitch * line};
     }
+    state.Text.TextCursor.Line = line;  // the choices are lines of the page
   } else {
     char name[16];
     std::snprintf(name, sizeof name, "SW%d", c.ChoiceCount);

@@ -646,6 +646,7 @@ TEST_F(PlayTest, NovelLayoutListHitsItsTextLines) {
   EXPECT_EQ(r.Right, 28 + 12 * 5);
   EXPECT_EQ(r.Top, 32 + 32 * 3);
   EXPECT_EQ(r.Bottom, 56 + 32 * 3);
+  EXPECT_EQ(state->Text.TextCursor.Line, 4);
   Move(40, 140);
   EXPECT_EQ(state->Choice.HoveredChoice, 2);
   Click(40, 140);
