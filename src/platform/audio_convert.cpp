@@ -109,21 +109,21 @@ std::optional<DecodedWave> DecodeWaveFile(std::span<const uint8_t> file, std::st
     if (error) *error = SDL_GetError();
     return std::nullopt;
   }
-  SDL_AudioSpec spec;
+  SDL_AudioSpec loaded;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &buffer, &length)) {
     if (error) *error = SDL_GetError();
     return std::nullopt;
   }
-  std::optional<SampleType> type = FromSdl(spec.format);
+  std::optional<SampleType> type = FromSdl(loaded.format);
   if (!type) {
     SDL_FreeWAV(buffer);
     if (error) *error = "unsupported sample type";
     return std::nullopt;
   }
   DecodedWave wave;
-  wave.layout = {int(spec.freq), int(spec.channels), *type};
+  wave.layout = {int(loaded.freq), int(loaded.channels), *type};
   wave.data.assign(buffer, buffer + length);
   SDL_FreeWAV(buffer);
   return wave;

@@ -113,7 +113,7 @@ class Platform {
   virtual void DiscardInput() = 0;
 
   // --- Dialogs -------------------------------------------------------------------------------
-  virtual MessageBoxAnswer MessageBox(const MessageBoxSpec& spec) = 0;
+  virtual MessageBoxAnswer MessageBox(const MessageBoxSpec& box) = 0;
 
   // --- Audio ---------------------------------------------------------------------------------
   // The output device (owned by the platform). It may fail to open: then the game is silent.

@@ -21,9 +21,9 @@ namespace {
 
 class RecordingPlatform : public HeadlessPlatform {
  public:
-  MessageBoxAnswer MessageBox(const MessageBoxSpec& spec) override {
-    boxes.push_back(spec);
-    return HeadlessPlatform::MessageBox(spec);
+  MessageBoxAnswer MessageBox(const MessageBoxSpec& box) override {
+    boxes.push_back(box);
+    return HeadlessPlatform::MessageBox(box);
   }
   std::vector<MessageBoxSpec> boxes;
 };

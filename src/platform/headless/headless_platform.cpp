@@ -132,13 +132,13 @@ void HeadlessPlatform::WarpPointer(int x, int y) {
 
 void HeadlessPlatform::DiscardInput() { queue_.clear(); }
 
-MessageBoxAnswer HeadlessPlatform::MessageBox(const MessageBoxSpec& spec) {
+MessageBoxAnswer HeadlessPlatform::MessageBox(const MessageBoxSpec& box) {
   MessageBoxAnswer first = MessageBoxAnswer::Ok;
-  if (spec.buttons == MessageBoxButtons::YesNo) first = MessageBoxAnswer::Yes;
+  if (box.buttons == MessageBoxButtons::YesNo) first = MessageBoxAnswer::Yes;
   auto answer = driver_ ? driver_->TakeAnswer() : std::nullopt;
   if (!answer) return first;
   bool fits = false;
-  switch (spec.buttons) {
+  switch (box.buttons) {
     case MessageBoxButtons::Ok: fits = *answer == MessageBoxAnswer::Ok; break;
     case MessageBoxButtons::OkCancel:
       fits = *answer == MessageBoxAnswer::Ok || *answer == MessageBoxAnswer::Cancel;

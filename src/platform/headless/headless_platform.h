@@ -68,7 +68,7 @@ class HeadlessPlatform : public Platform {
   void SetToolbarShown(bool shown) override { toolbarShown_ = shown; }
   void WarpPointer(int x, int y) override;
   void DiscardInput() override;
-  MessageBoxAnswer MessageBox(const MessageBoxSpec& spec) override;
+  MessageBoxAnswer MessageBox(const MessageBoxSpec& box) override;
   AudioDevice& Audio() override { return audio_; }
   bool SoundOutputPresent() override { return true; }
 

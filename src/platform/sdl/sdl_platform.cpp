@@ -373,13 +373,13 @@ void SdlPlatform::DiscardInput() {
   SDL_FlushEvents(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP);
 }
 
-MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& spec) {
+MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& box) {
   struct Choice {
     const char* text;
     MessageBoxAnswer answer;
   };
   std::vector<Choice> choices;
-  switch (spec.buttons) {
+  switch (box.buttons) {
     case MessageBoxButtons::Ok: choices = {{"OK", MessageBoxAnswer::Ok}}; break;
     case MessageBoxButtons::OkCancel:
       choices = {{"OK", MessageBoxAnswer::Ok}, {"キャンセル", MessageBoxAnswer::Cancel}};
@@ -396,9 +396,9 @@ MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& spec) {
     buttons.push_back({flags, int(i), choices[i].text});
   }
   uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
-  if (spec.icon == MessageBoxIcon::Stop) flags = SDL_MESSAGEBOX_ERROR;
-  if (spec.icon == MessageBoxIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
-  SDL_MessageBoxData data{flags, impl_->window, spec.caption.c_str(), spec.text.c_str(),
+  if (box.icon == MessageBoxIcon::Stop) flags = SDL_MESSAGEBOX_ERROR;
+  if (box.icon == MessageBoxIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
+  SDL_MessageBoxData data{flags, impl_->window, box.caption.c_str(), box.text.c_str(),
                           int(buttons.size()), buttons.data(), nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&data, &hit) != 0)

@@ -36,7 +36,7 @@ class SdlPlatform : public Platform {
   void SetToolbarShown(bool shown) override;
   void WarpPointer(int x, int y) override;
   void DiscardInput() override;
-  MessageBoxAnswer MessageBox(const MessageBoxSpec& spec) override;
+  MessageBoxAnswer MessageBox(const MessageBoxSpec& box) override;
   AudioDevice& Audio() override;
   bool SoundOutputPresent() override;
 
