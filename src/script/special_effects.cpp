@@ -17,7 +17,7 @@ namespace {
 
 void WaitMs(uint32_t ms) { WaitUntil(ThePlatform().Ticks() + ms); }
 
-void WhiteFlash(GameState& state) {
+void WhiteFlash() {
   Platform& platform = ThePlatform();
   Bitmap saved = platform.WindowSurface();
   for (int i = 0; i < 7; ++i) {
@@ -30,7 +30,7 @@ void WhiteFlash(GameState& state) {
   }
 }
 
-void VerticalShake(GameState& state) {
+void VerticalShake() {
   Platform& platform = ThePlatform();
   int left = 0, top = 0;
   platform.GetWindowPosition(left, top);
@@ -76,8 +76,8 @@ int CompletionPercent(const GameState& state) {
 
 void RunSpecialEffect(GameState& state, std::string_view arg) {
   switch (arg.empty() ? 0 : arg[0]) {
-    case '0': WhiteFlash(state); break;
-    case '1': VerticalShake(state); break;
+    case '0': WhiteFlash(); break;
+    case '1': VerticalShake(); break;
     case '2': DarkenBands(state, arg); break;
     case '3':
     case '4': ApplySepia(state); break;
