@@ -77,6 +77,14 @@ CompiledScript CompileScriptSource(std::string_view src) {
       ReportUnconvertible(line, lineNo, result.problems);
       converted = sjis::FromUtf8Lossy(line);
     }
+    // A NUL would end the stored line early and shift every later line; no trail byte of
+    // Shift-JIS is 0, so each one here came from the source.
+    for (char& c : *converted) {
+      if (c == '\0') {
+        c = '?';
+        result.problems.push_back({lineNo, "a NUL byte inside the line is stored as '?'"});
+      }
+    }
     if (converted->size() > kMaxLineBytes) {
       result.problems.push_back({lineNo, "line is " + std::to_string(converted->size()) +
                                              " bytes in Shift-JIS (at most 255)"});

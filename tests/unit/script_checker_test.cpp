@@ -167,5 +167,17 @@ TEST(ScriptCompiler, RoundTripsJapaneseText) {
   EXPECT_EQ(CompileScriptSource("\xEF\xBB\xBF" "a\r\nb\r\n").bytes, (Bytes{'a', 0, 'b', 0}));
 }
 
+TEST(ScriptCompiler, NulInsideALineKeepsTheLinesApart) {
+  const std::string source("a\0b\n*gox\n", 8);
+  const CompiledScript compiled = CompileScriptSource(source);
+  EXPECT_EQ(compiled.bytes, (Bytes{'a', '?', 'b', 0, '*', 'g', 'o', 'x', 0}));
+  ASSERT_EQ(compiled.problems.size(), 1u);
+  EXPECT_EQ(compiled.problems[0].line, 1);
+  // The checker's line numbers stay those of the source.
+  const auto problems = Check({{"s", source}});
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[1], "s:2: unknown command 'gox'");
+}
+
 }  // namespace
 }  // namespace hotaru
