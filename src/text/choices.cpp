@@ -163,7 +163,9 @@ void ReadHotAreas(GameState& state, std::string_view name) {
     Trace(state, 3, "clickmap: no definition list map");
     return;
   }
-  auto at = FindDefSection(state, ":" + std::string(name));
+  std::string label(1, ':');
+  label.append(name);
+  auto at = FindDefSection(state, label);
   if (!at) {
     Trace(state, 3, "clickmap: no areas " + std::string(name));
     return;

@@ -189,7 +189,7 @@ TEST_F(PlayE2eTest, QuickSaveNeverLightsWithSaveEnableOne) {
 
 TEST_F(PlayE2eTest, BacklogKeepsTwoHundredLinesAndRefusesTheFortyFifthScroll) {
   std::string source = "[delay 0]L1\n";
-  for (int i = 2; i <= 205; ++i) source += "L" + std::to_string(i) + "\n";
+  for (int i = 2; i <= 205; ++i) source.append("L").append(std::to_string(i)).append("\n");
   source += "\\\n";
   game.AddScript("main", source);
   game.Build();
