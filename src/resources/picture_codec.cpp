@@ -33,6 +33,26 @@ inline void CopyMatch(uint8_t* dst, size_t distance, size_t length) {
   }
 }
 
+// CopyMatch for the fast path: may write up to 15 bytes past the match (the caller guarantees
+// the room; later items overwrite them).
+inline void CopyMatchWide(uint8_t* dst, size_t distance, size_t length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= 16) {
+    for (size_t j = 0; j < length; j += 16) std::memcpy(dst + j, src + j, 16);
+  } else if (distance == 1) {
+    std::memset(dst, src[0], length);
+  } else if (distance >= 8) {
+    for (size_t j = 0; j < length; j += 8) std::memcpy(dst + j, src + j, 8);
+  } else {
+    for (size_t j = 0; j < length; ++j) dst[j] = src[j];
+  }
+}
+
+// A group of eight items reads at most a flag byte and 8 x 41 bytes, and writes at most
+// 8 x 4096 bytes.
+constexpr size_t kGroupInput = 1 + 8 * 41;
+constexpr size_t kGroupOutput = 8 * 4096 + 16;
+
 }  // namespace
 
 std::optional<PictureHeader> ReadPictureHeader(ByteView entry) {
@@ -68,6 +88,42 @@ bool UnpackDictionary(ByteView packed, size_t target, Bytes& out) {
   unsigned flags = 0;
   int items = 8;  // items governed by the current flag byte so far; 8 = read the next one
   while (n < target) {
+    if (items == 8 && size - p >= kGroupInput && target - n >= kGroupOutput) {
+      // Far from both ends: a whole group without per-item bounds checks.
+      unsigned f = in[p++];
+      for (int k = 0; k < 8; ++k, f <<= 1) {
+        if ((f & 0x80) == 0) {
+          o[n++] = in[p++];
+          continue;
+        }
+        const unsigned u = in[p++];
+        size_t distance, length;
+        if (u < 0x80) {
+          if ((u & 3) == 3) {
+            length = (u >> 2) + 9;
+            std::memcpy(o + n, in + p, 40);
+            p += length;
+            n += length;
+            continue;
+          }
+          distance = (u >> 2) + 1;
+          length = (u & 3) + 2;
+        } else if ((u & 0xC0) == 0x80) {
+          const unsigned b = in[p++];
+          distance = ((u & 0x3F) << 4) + (b >> 4) + 1;
+          length = (b & 0x0F) + 3;
+        } else {
+          const unsigned b = in[p], c = in[p + 1];
+          p += 2;
+          distance = ((u & 0x3F) << 8) + b + 1;
+          length = c == 0xFF ? 4096 : c == 0xFE ? 1024 : c == 0xFD ? 256 : c + 3;
+        }
+        if (distance > n) return false;
+        CopyMatchWide(o + n, distance, length);
+        n += length;
+      }
+      continue;
+    }
     if (items == 8) {
       if (p >= size) return false;
       flags = in[p++];

@@ -103,6 +103,9 @@ TEST(PictureDictionaryStage, RefusesCodesOutsideItsBuffers) {
       {"long code cut short", Cat(B({0x40}), Cat(Str("a"), B({0xC0, 0x00}))), Repeat(0, 5)},
       {"stream ends before the target", Cat(B({0x00}), Str("ab")), Repeat(0, 3)},
       {"missing flag byte after eight items", Cat(B({0x00}), Str("abcdefgh")), Repeat(0, 9)},
+      {"bad distance far from both ends",
+       Cat(Cat(B({0x40}), Str("a")), Cat(B({0xC0, 0x05, 0x00}), Repeat(0, 400))),
+       Repeat(0, 100000)},
   };
   for (const auto& c : cases) {
     Bytes out;
@@ -235,13 +238,15 @@ TEST(DecodePicture, EveryTruncationOfARealEntryIsRefused) {
 TEST(DecodePicture, RandomGarbageNeverEscapesItsBuffers) {
   std::mt19937 rng(11);
   for (int round = 0; round < 2000; ++round) {
-    Bytes entry(16 + rng() % 200);
+    // Small and large pictures: the decoder takes a faster path far from the ends of its buffers.
+    const bool large = round % 4 == 0;
+    Bytes entry(16 + rng() % (large ? 4000 : 200));
     for (auto& b : entry) b = uint8_t(rng());
     entry[3] = 3;
-    WriteU16(entry.data() + 12, uint16_t(1 + rng() % 40));
-    WriteU16(entry.data() + 14, uint16_t(1 + rng() % 40));
+    WriteU16(entry.data() + 12, uint16_t(1 + rng() % (large ? 400 : 40)));
+    WriteU16(entry.data() + 14, uint16_t(1 + rng() % (large ? 400 : 40)));
     WriteU32(entry.data() + 4, uint32_t(entry.size() - 16 - rng() % 3));
-    WriteU32(entry.data() + 8, uint32_t(rng() % 5000));
+    WriteU32(entry.data() + 8, uint32_t(rng() % (large ? 500000 : 5000)));
     Bitmap out;
     DecodePicture(entry, out);  // must not crash or read outside; run under the sanitizers
   }
