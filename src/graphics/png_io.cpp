@@ -30,7 +30,11 @@ std::optional<Bitmap> DecodePng(ByteView data) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
-  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+  // The same ceiling as the game's own pictures: a tiny hostile file must not make us set
+  // aside hundreds of megabytes.
+  constexpr uint64_t kMaxBytes = 64ull << 20;
+  if (image.width == 0 || image.height == 0 ||
+      uint64_t(image.width) * image.height * 3 > kMaxBytes) {
     png_image_free(&image);
     return std::nullopt;
   }

@@ -24,6 +24,16 @@ TEST(PngIo, StoresRedGreenBlueInPngOrder) {
   EXPECT_EQ(back->Pixels, b.Pixels);
 }
 
+TEST(PngIo, APictureLargerThanTheCeilingIsRefused) {
+  // 4800 x 4800 pixels need 69 MB, past the 64 MiB ceiling; the file itself is small.
+  Bytes big = EncodePng(Bitmap(4800, 4800));
+  ASSERT_FALSE(big.empty());
+  EXPECT_LT(big.size(), 1u << 20);
+  EXPECT_FALSE(DecodePng(big));
+  // Just under the ceiling decodes.
+  EXPECT_TRUE(DecodePng(EncodePng(Bitmap(4600, 4600))));
+}
+
 TEST(PngIo, GarbageIsRefused) {
   Bytes junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
   EXPECT_FALSE(DecodePng(junk));
