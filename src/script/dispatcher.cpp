@@ -209,11 +209,17 @@ int Save(GameState& state, std::string_view) {
   return NotYet(state, "save", 0);
 }
 
-int GameInit(GameState& state, std::string_view) {
+// The story's own state: the F flags and the V values (cleared by "gameinit" and "rec").
+void ClearStoryFlagsAndValues(GameState& state) {
   auto& flags = state.Vars.Flags;
   std::fill(flags.begin() + kFlagBytesF, flags.begin() + kFlagBytesF + 128, 0);
-  std::fill(flags.begin() + kFlagBytesT, flags.begin() + kFlagBytesT + 1250, 0);
   std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
+}
+
+int GameInit(GameState& state, std::string_view) {
+  ClearStoryFlagsAndValues(state);
+  auto& flags = state.Vars.Flags;
+  std::fill(flags.begin() + kFlagBytesT, flags.begin() + kFlagBytesT + 1250, 0);
   return 0;
 }
 
@@ -353,9 +359,7 @@ int ExitGame(GameState& state, std::string_view) {
 
 int Rec(GameState& state, std::string_view) {
   state.Vars.S(31) = 0;
-  auto& flags = state.Vars.Flags;
-  std::fill(flags.begin() + kFlagBytesF, flags.begin() + kFlagBytesF + 128, 0);
-  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
+  ClearStoryFlagsAndValues(state);
   state.SceneName = state.Script.CurrentScriptName;
   return 0;
 }
