@@ -4,7 +4,7 @@
 // behind shows through (soft translucent panels, anti-aliased rounded corners).
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru::demo {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 #include "graphics/glyph_cache.h"
 
 namespace hotaru {

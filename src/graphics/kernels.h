@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "common/bitmap.h"
 #include "common/bytes.h"
-#include "graphics/bitmap.h"
 
 namespace hotaru {
 

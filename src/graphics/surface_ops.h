@@ -1,7 +1,7 @@
 // Rectangle copies between bitmaps and drawing on the window, clipped to both bitmaps.
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

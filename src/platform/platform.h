@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 #include "platform/audio_device.h"
 
 namespace hotaru {

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "common/bitmap.h"
 #include "common/bytes.h"
-#include "graphics/bitmap.h"
 
 namespace hotaru {
 

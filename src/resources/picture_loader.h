@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "audio/sound.h"
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"
 #include "system/prompt.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

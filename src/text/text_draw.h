@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 
 namespace hotaru {
 

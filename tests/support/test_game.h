@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "graphics/bitmap.h"
+#include "common/bitmap.h"
 #include "support/test_support.h"
 
 namespace hotaru::test {
