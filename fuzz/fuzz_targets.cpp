@@ -19,6 +19,8 @@ const std::vector<FuzzTarget>& AllTargets() {
       {"archive", RunArchive, ArchiveSeeds},
       {"script", RunScript, ScriptSeeds},
       {"calculator", RunCalculator, CalculatorSeeds},
+      {"save", RunSaveFile, SaveFileSeeds},
+      {"global", RunGlobalFiles, GlobalFilesSeeds},
   };
   return targets;
 }

@@ -30,4 +30,9 @@ std::vector<Bytes> ScriptSeeds();
 std::string RunCalculator(ByteView input);
 std::vector<Bytes> CalculatorSeeds();
 
+std::string RunSaveFile(ByteView input);
+std::vector<Bytes> SaveFileSeeds();
+std::string RunGlobalFiles(ByteView input);
+std::vector<Bytes> GlobalFilesSeeds();
+
 }  // namespace hotaru::fuzz

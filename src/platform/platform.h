@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/bitmap.h"
+#include "common/calendar.h"
 #include "platform/audio_device.h"
 
 namespace hotaru {
@@ -76,6 +77,9 @@ class Platform {
   virtual uint32_t Ticks() = 0;
   // Blocks for ms milliseconds without handling events. Headless: advances the virtual clock.
   virtual void Sleep(uint32_t ms) = 0;
+  // The local date and time now, as save files carry it. The default reads the machine's clock;
+  // the headless backend counts from its start date with its own clock, so runs repeat.
+  virtual CalendarTime LocalTime();
 
   // --- Events --------------------------------------------------------------------------------
   virtual void SetEventHandler(EventHandler* handler) = 0;

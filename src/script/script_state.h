@@ -25,6 +25,7 @@ struct ScriptState {
   int32_t ScriptPos = 0;
   int32_t LineStart = 0;
   std::string CurrentScriptName;  // at most 29 bytes
+  std::string StartScriptName;    // the script asked for at start or on return to the title
   bool NeedNextLine = false;
   bool ScriptRunning = false;
 

@@ -78,6 +78,7 @@ struct GameState {
   int32_t AutoLevel = 0;
   int32_t AutoDelay = 0;
   int32_t ClickDebounce = 0;
+  int32_t StoredEngineFlag = 0;  // a register save files keep without any other use
   Rng Random;
 
   // Player interface.

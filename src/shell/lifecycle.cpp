@@ -168,6 +168,7 @@ void StartGame(GameState& state) {
   if (state.Settings.SMode != 0) platform.SetScreenMode(state.Settings.SMode);
   ApplyTextFont(state);
   state.Script.CallDepth = 0;
+  state.Script.StartScriptName = "main";
   FindScript(state, "main", 1);
   InitSound(state);
 }

@@ -50,6 +50,7 @@ void ReturnToTitle(GameState& state) {
   HideWindow(state);
   state.Script.CallDepth = 0;
   ResetScriptState(state);
+  state.Script.StartScriptName = "main2";
   FindScript(state, "main2", kLoadMain);
   state.InteractionKind = 0;
   state.ClickWait = 0;

@@ -18,7 +18,13 @@ int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(Options options)
-    : options_(options), realStartNs_(SteadyNs()) {}
+    : options_(options), realStartNs_(SteadyNs()) {
+  startDate_ = options_.startDate ? *options_.startDate : Platform::LocalTime();
+}
+
+CalendarTime HeadlessPlatform::LocalTime() {
+  return AddSeconds(startDate_, Ticks() / 1000);
+}
 
 uint32_t HeadlessPlatform::Ticks() {
   if (options_.realtime) return uint32_t((SteadyNs() - realStartNs_) / 1000000);

@@ -30,6 +30,8 @@ class HeadlessPlatform : public Platform {
     bool realtime = false;  // the real clock instead of the virtual one
     int desktopWidth = 1920;
     int desktopHeight = 1080;
+    // The date at the start of the run (LocalTime adds the clock); empty: the local time now.
+    std::optional<CalendarTime> startDate;
   };
   explicit HeadlessPlatform(Options options);
   HeadlessPlatform() : HeadlessPlatform(Options{}) {}
@@ -50,6 +52,7 @@ class HeadlessPlatform : public Platform {
   void AdvanceClock(uint32_t ms);
 
   uint32_t Ticks() override;
+  CalendarTime LocalTime() override;
   void Sleep(uint32_t ms) override;
   void SetEventHandler(EventHandler* handler) override { handler_ = handler; }
   void SetTimer(uint32_t intervalMs) override;
@@ -78,6 +81,7 @@ class HeadlessPlatform : public Platform {
   void WaitUntil(uint32_t time);
 
   Options options_;
+  CalendarTime startDate_;
   uint32_t virtualNow_ = 0;
   uint64_t realStartNs_ = 0;
   EventHandler* handler_ = nullptr;
