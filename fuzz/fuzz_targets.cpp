@@ -19,6 +19,8 @@ const std::vector<FuzzTarget>& AllTargets() {
       {"archive", RunArchive, ArchiveSeeds},
       {"script", RunScript, ScriptSeeds},
       {"calculator", RunCalculator, CalculatorSeeds},
+      {"animation", RunAnimation, AnimationSeeds},
+      {"roll-script", RunRollScript, RollScriptSeeds},
       {"save", RunSaveFile, SaveFileSeeds},
       {"global", RunGlobalFiles, GlobalFilesSeeds},
   };

@@ -30,6 +30,11 @@ std::vector<Bytes> ScriptSeeds();
 std::string RunCalculator(ByteView input);
 std::vector<Bytes> CalculatorSeeds();
 
+std::string RunAnimation(ByteView input);
+std::vector<Bytes> AnimationSeeds();
+std::string RunRollScript(ByteView input);
+std::vector<Bytes> RollScriptSeeds();
+
 std::string RunSaveFile(ByteView input);
 std::vector<Bytes> SaveFileSeeds();
 std::string RunGlobalFiles(ByteView input);

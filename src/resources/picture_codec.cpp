@@ -523,44 +523,74 @@ void InitJpegError(JpegError& err) {
   err.message[0] = 0;
 }
 
-}  // namespace
-
-bool DecodeJpeg(ByteView data, Bitmap& out, std::string* error) {
+// Decodes one picture with a decompressor that exists already. On any failure the decompressor
+// is reset for the next picture and false returned; `picture` may then hold part of the frame.
+// It is resized only when the picture's size differs, so a decoder of frames of one size
+// allocates nothing after the first.
+bool RunJpegDecode(jpeg_decompress_struct& cinfo, JpegError& err, ByteView data, Bitmap& picture,
+                   std::string* error) {
   if (data.empty()) return SetError(error, "empty JPEG"), false;
-  jpeg_decompress_struct cinfo;
-  JpegError err;
-  InitJpegError(err);
-  cinfo.err = &err.mgr;
-  Bitmap picture;  // built here and moved out only on success
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    jpeg_abort_decompress(&cinfo);
     if (error) *error = err.message;
     return false;
   }
-  jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.num_components != 1 && cinfo.num_components != 3) {
-    jpeg_destroy_decompress(&cinfo);
+    jpeg_abort_decompress(&cinfo);
     return SetError(error, "unsupported JPEG colour space"), false;
   }
   cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&cinfo);
   if (size_t(cinfo.output_width) * cinfo.output_height * 3 > kMaxPictureBytes ||
       cinfo.output_width > 65535 || cinfo.output_height > 65535) {
-    jpeg_destroy_decompress(&cinfo);
+    jpeg_abort_decompress(&cinfo);
     return SetError(error, "picture too large"), false;
   }
   jpeg_start_decompress(&cinfo);
-  picture.Resize(int(cinfo.output_width), int(cinfo.output_height));
+  if (picture.Width != int(cinfo.output_width) || picture.Height != int(cinfo.output_height))
+    picture.Resize(int(cinfo.output_width), int(cinfo.output_height));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = picture.Row(int(cinfo.output_scanline));
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  out = std::move(picture);
   return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(ByteView data, Bitmap& out, std::string* error) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  InitJpegError(err);
+  cinfo.err = &err.mgr;
+  jpeg_create_decompress(&cinfo);
+  Bitmap picture;  // built here and moved out only on success
+  const bool ok = RunJpegDecode(cinfo, err, data, picture, error);
+  jpeg_destroy_decompress(&cinfo);
+  if (ok) out = std::move(picture);
+  return ok;
+}
+
+struct JpegDecoder::Impl {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  Bitmap picture;
+};
+
+JpegDecoder::JpegDecoder() : impl_(std::make_unique<Impl>()) {
+  InitJpegError(impl_->err);
+  impl_->cinfo.err = &impl_->err.mgr;
+  jpeg_create_decompress(&impl_->cinfo);
+}
+
+JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&impl_->cinfo); }
+
+const Bitmap* JpegDecoder::Decode(ByteView data, std::string* error) {
+  return RunJpegDecode(impl_->cinfo, impl_->err, data, impl_->picture, error) ? &impl_->picture
+                                                                              : nullptr;
 }
 
 Bytes EncodeJpeg(const Bitmap& picture, int quality) {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,6 +93,23 @@ void ApplyDifferences(uint8_t* data, size_t size);
 // untouched when the data are not a JPEG this decoder can read, are damaged or truncated, or
 // the picture is larger than kMaxPictureBytes.
 bool DecodeJpeg(ByteView data, Bitmap& out, std::string* error = nullptr);
+// A JPEG decoder kept across pictures, for the frames of an animation: one decompressor, and
+// one picture whose memory is reused while the frames keep their size.
+class JpegDecoder {
+ public:
+  JpegDecoder();
+  ~JpegDecoder();
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+  // The decoded picture, valid until the next call; nullptr (and the reason in *error) when the
+  // data are refused as DecodeJpeg refuses them.
+  const Bitmap* Decode(ByteView data, std::string* error = nullptr);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Encodes a picture as a baseline JPEG (quality 1-100). For the tools, tests and benchmarks.
 Bytes EncodeJpeg(const Bitmap& picture, int quality);
 
