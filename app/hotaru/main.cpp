@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "common/calendar.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/instance_lock.h"
 #include "platform/sdl/sdl_platform.h"
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
   CLI::App app{"hotaru: plays the game whose mg_*.mbl archives are in the game folder"};
   std::string gameDir = ".";
   std::string configDir = DefaultConfigDir();
-  std::string saveDir, inputPath, tracePath, audioOut;
+  std::string saveDir, inputPath, tracePath, audioOut, startDate;
   bool headless = false, realtime = false;
   int cpuLevel = -1;
   app.add_option("--game", gameDir, "folder of the game's archives (default: the current folder)");
@@ -44,7 +46,11 @@ int main(int argc, char** argv) {
   app.add_option("--config-dir", configDir, "folder of the settings file and the instance lock")
       ->default_str(configDir);
   app.add_option("--save-dir", saveDir,
-                 "folder of save/, save0.dat, kaiso.dat and MOST0.dat (default: the game folder)");
+                 "folder of save/, save0.dat, kaiso.dat and MOST0.dat (default: the game folder "
+                 "when it can be written, else $XDG_DATA_HOME/hotaru/<game folder name>)");
+  app.add_option("--date", startDate,
+                 "headless: the date and time at the start of the run, YYYY-MM-DDTHH:MM:SS "
+                 "(default: now); save files count from it with the clock");
   app.add_option("--cpu-level", cpuLevel, "force the processor level (2: vector kernels; below 2: "
                                           "the fallbacks)")
       ->check(CLI::Range(0, 2));
@@ -55,8 +61,14 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (!headless && (!inputPath.empty() || realtime || !audioOut.empty())) {
-    std::fprintf(stderr, "hotaru: --input, --realtime and --audio-out need --headless\n");
+  if (!headless && (!inputPath.empty() || realtime || !audioOut.empty() || !startDate.empty())) {
+    std::fprintf(stderr, "hotaru: --input, --realtime, --audio-out and --date need --headless\n");
+    return 2;
+  }
+  std::optional<CalendarTime> start;
+  if (!startDate.empty() && !(start = ParseCalendarTime(startDate))) {
+    std::fprintf(stderr, "hotaru: --date %s is not a date of the form YYYY-MM-DDTHH:MM:SS\n",
+                 startDate.c_str());
     return 2;
   }
 
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
   if (headless) {
     HeadlessPlatform::Options po;
     po.realtime = realtime;
+    po.startDate = start;
     HeadlessPlatform platform(po);
     if (!audioOut.empty()) platform.NullAudio().SetCaptureFile(audioOut);
     SetPlatform(&platform);

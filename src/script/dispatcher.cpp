@@ -20,6 +20,7 @@
 #include "shell/lifecycle.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
+#include "system/global_data.h"
 #include "system/skip_auto.h"
 #include "text/choices.h"
 #include "text/message_window.h"
@@ -239,6 +240,7 @@ int GameClear(GameState& state, std::string_view) {
   store.WriteInteger("Software\\Umbrane", "tovi", "Clear", count);
   state.Vars.S(ClearCount) = count;
   SetFlag(state, FlagSpace::E, 999);
+  SyncGlobalData(state);
   return 0;
 }
 

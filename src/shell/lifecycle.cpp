@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "audio/sound.h"
 #include "common/sjis.h"
@@ -14,6 +13,8 @@
 #include "shell/main_loop.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
+#include "system/global_data.h"
+#include "system/save_files.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
 #include "tools/dev_trace.h"
@@ -26,34 +27,10 @@ namespace fs = std::filesystem;
 const char* const kDataMissing = "ゲームデータを読み込めません。";
 const char* const kAskQuit = "ゲームを終了しますか？";
 
-std::string InDir(const std::string& dir, const char* name) {
-  return (fs::path(dir.empty() ? "." : dir) / name).string();
-}
-
 void SetNameSlot(GameState& state, int slot, std::string_view sjisName) {
   auto& s = state.NameSlots[size_t(slot)];
   s.fill(0);
   std::memcpy(s.data(), sjisName.data(), std::min(sjisName.size(), s.size() - 1));
-}
-
-// The recollection table: "kaiso.dat" holds 500 little-endian integers; a missing file is
-// created with zeros. A short file is read as far as it goes.
-void ReadRecollectionTable(GameState& state) {
-  const std::string path = InDir(state.SaveDir, "kaiso.dat");
-  if (!fs::exists(path)) {
-    std::ofstream out(path, std::ios::binary);
-    std::string zeros(2000, '\0');
-    out.write(zeros.data(), std::streamsize(zeros.size()));
-  }
-  state.RecollectionTable.fill(0);
-  std::ifstream in(path, std::ios::binary);
-  uint8_t buf[2000] = {};
-  in.read(reinterpret_cast<char*>(buf), sizeof buf);
-  for (int i = 0; i < 500; ++i) {
-    const uint8_t* p = buf + 4 * i;
-    state.RecollectionTable[size_t(i)] =
-        int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  }
 }
 
 void ShowFatal(GameState& state, const char* caption, const char* text) {
@@ -66,7 +43,7 @@ void ShowFatal(GameState& state, const char* caption, const char* text) {
 void FormCreate(GameState& state, const StartupOptions& options) {
   state.QuitRequested = false;
   state.GameDir = options.gameDir;
-  state.SaveDir = options.saveDir.empty() ? options.gameDir : options.saveDir;
+  state.SaveDir = ResolveSaveDir(options.gameDir, options.saveDir);
   ReadInstallSettings(state, *state.Services.Store, options.currentDir);
   if (state.Settings.GameDir == "NULL") {
     ShowMessageBox(state, "Warning", "先にセットアップを実行してください。", MessageBoxButtons::Ok,
@@ -130,7 +107,8 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   state.Vars.SaveTable.fill(0);
   state.Vars.S(ClearCount) = state.Settings.Clear;
 
-  ReadRecollectionTable(state);
+  LoadRecollectionTable(state);
+  SyncGlobalData(state);
 
   state.Text.Backlog.fill(0);
   state.Text.BacklogCount = 0;
@@ -175,6 +153,7 @@ void StartGame(GameState& state) {
 
 bool FormCloseQuery(GameState& state) {
   if (state.QuitRequested) return true;
+  SyncGlobalData(state);
   if (state.TransitionRunning) {
     state.SkipRequest = 2;
     return false;

@@ -17,6 +17,7 @@
 #include <SimpleIni.h>
 
 #include "common/sjis.h"
+#include "platform/files.h"
 #include "shell/game_state.h"
 
 namespace hotaru {
@@ -105,15 +106,9 @@ struct SettingsStore::Impl {
     if (ini.Save(text) < 0) return;
     std::error_code ec;
     std::filesystem::create_directories(configDir, ec);
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-      std::remove(temp.c_str());
+    ReplacingFileWriter writer(path);
+    if (!writer.Ok()) return;
+    if (!writer.Commit(ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
       stamp = FileStamp{};  // unknown: load the file again at the next access
       return;
     }

@@ -1,5 +1,6 @@
 #include "shell/state_dump.h"
 
+#include <bit>
 #include <string>
 
 #include "common/sjis.h"
@@ -10,6 +11,12 @@ namespace hotaru {
 namespace {
 
 using nlohmann::json;
+
+int BitCount(const uint8_t* bytes, size_t n) {
+  int count = 0;
+  for (size_t i = 0; i < n; ++i) count += std::popcount(bytes[i]);
+  return count;
+}
 
 std::string CString(const char* data, size_t max) {
   size_t n = 0;
@@ -99,6 +106,9 @@ json DumpState(const GameState& state) {
   j["E"] = SetFlags(state, kFlagBytesE, 1024);
   j["F"] = SetFlags(state, kFlagBytesF, 1024);
   j["T"] = SetFlags(state, kFlagBytesT, 10000);
+  // What save0.dat keeps: E, the picture-seen flags and the area after them; the read marks.
+  j["GlobalFlagCount"] = BitCount(state.Vars.Flags.data() + kFlagBytesE, kFlagBytesT);
+  j["ReadMarkCount"] = BitCount(state.Text.ReadMarks.data(), state.Text.ReadMarks.size());
   json names = json::array();
   for (int i = 0; i < 10; ++i) names.push_back(CString(state.NameSlots[size_t(i)].data(), 32));
   j["NameSlots"] = names;

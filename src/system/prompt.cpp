@@ -5,6 +5,8 @@
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
+#include "system/save_files.h"
+#include "system/save_game.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
 #include "text/ui_text.h"
@@ -106,7 +108,7 @@ void PromptClick(GameState& state, bool rightButton) {
   if (yes) {
     switch (kind) {
       case kPromptQuickLoad:
-        Trace(state, 3, "not yet: quick load");
+        LoadGame(state, kQuickSlotFirst);
         break;
       case kPromptEndScene:
         ClearPage(state);

@@ -29,10 +29,6 @@ int32_t AutoLevelAt(int x) {
   return (x - 655) / 10 + 1;
 }
 
-namespace {
-
-// Loads the pictures whose names the layers recorded (the fast skip only records them) and
-// composes them, without showing anything yet.
 void RebuildLayersFromNames(GameState& state) {
   auto& layers = state.Layers;
   const bool noUpdate = layers.NoUpdate;
@@ -47,6 +43,8 @@ void RebuildLayersFromNames(GameState& state) {
   state.Vars.S(FigureState) = figures;
   layers.NoUpdate = noUpdate;
 }
+
+namespace {
 
 // Leaving the fast skip that only recorded picture names: the layers are loaded and the screen
 // (with the window frame composed again) is shown at once.

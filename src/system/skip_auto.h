@@ -23,6 +23,11 @@ bool InAutoIndicator(int x, int y);
 // The level a click on the indicator sets: (x - 655) / 10 + 1, 1..10 inside the area.
 int32_t AutoLevelAt(int x);
 
+// Loads the pictures whose names the layers recorded (the fast skip only records them; a load
+// restores them) and composes them, without showing anything yet. A background name beginning
+// with "S" is a solid colour.
+void RebuildLayersFromNames(GameState& state);
+
 // Ends skipping and auto mode when the "BreakonSelect" setting is on or force is set.
 void StopSkipAndAuto(GameState& state, bool force);
 // Ends skipping: skip and auto lights off, SkipState 0 (leaving state 3 rebuilds the screen).

@@ -7,6 +7,7 @@
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "system/prompt.h"
+#include "system/save_game.h"
 #include "system/skip_auto.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
@@ -71,7 +72,7 @@ bool ButtonAction(GameState& state, ButtonMask allowed) {
       break;
     case kButtonQuickSave:
       light(kButtonQuickSave);
-      Trace(state, 3, "not yet: quick save");
+      QuickSave(state);
       break;
     case kButtonQuickLoad:
       light(kButtonQuickLoad);

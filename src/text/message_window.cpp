@@ -399,6 +399,14 @@ void EnterWait(GameState& state, int kind) {
   TextState& text = state.Text;
   if (kind == 1 || kind == 4 || kind == 5) CloseBacklogLine(state);
   state.ClickWait = kind;
+  PrepareWaitCursor(state);
+  state.AutoDelay =
+      text.PageCharCount / (14 - std::clamp(state.AutoLevel, 0, 10)) + 3 * state.AutoLevel + 3;
+  state.Script.PageFastForward = false;
+}
+
+void PrepareWaitCursor(GameState& state) {
+  TextState& text = state.Text;
   // The cursor frames over what the screen now shows at the cursor's place.
   const Bitmap& parts = state.Layers.PartsSheet;
   for (int k = 0; k < kCursorFrames; ++k) {
@@ -409,9 +417,6 @@ void EnterWait(GameState& state, int kind) {
     BlendThroughMask(frame, 0, 0, frame, 0, 0, parts, sx, kCursorSheetY, parts, sx,
                      kCursorSheetY + kCursorSize, kCursorSize, kCursorSize);
   }
-  state.AutoDelay =
-      text.PageCharCount / (14 - std::clamp(state.AutoLevel, 0, 10)) + 3 * state.AutoLevel + 3;
-  state.Script.PageFastForward = false;
 }
 
 void ReleaseWait(GameState& state) {

@@ -46,6 +46,8 @@ void DrawButtons(GameState& state, int mode);
 void SetSpeaker(GameState& state, std::string_view name);
 // A wait mark: kind 1, 4, 5 (page waits) close the backlog line first; 2 keeps the page.
 void EnterWait(GameState& state, int kind);
+// The wait cursor's frames over what ScreenSurface shows at its place (a wait, a load).
+void PrepareWaitCursor(GameState& state);
 // Releases the current wait as a click does.
 void ReleaseWait(GameState& state);
 // The title card of the subtitle command, drawn straight on the window.

@@ -184,7 +184,7 @@ TEST_F(PlayE2eTest, QuickSaveNeverLightsWithSaveEnableOne) {
   EXPECT_EQ(S("prompt.json")["PromptKind"], 1);
   EXPECT_EQ(S("answered.json")["PromptKind"], 0);
   EXPECT_EQ(TraceCount(run, "quick save"), 0);
-  EXPECT_EQ(TraceCount(run, "not yet: quick load"), 1);
+  EXPECT_EQ(TraceCount(run, "save 21: no file"), 1);  // the quick load acted; no slot to load
 }
 
 TEST_F(PlayE2eTest, BacklogKeepsTwoHundredLinesAndRefusesTheFortyFifthScroll) {

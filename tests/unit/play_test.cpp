@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "graphics/kernels.h"
@@ -46,6 +47,7 @@ class PlayTest : public ::testing::Test {
     SetPlatform(&platform);
     platform.SetEventHandler(&forwarder);
     state->Services.Trace = &trace;
+    state->SaveDir = dir.path().string();
     state->Vars.S(AutoLevelMemory) = 5;
     state->Text.WindowVisible = true;
   }
@@ -227,7 +229,7 @@ TEST_F(PlayTest, QuickSaveNeverLightsWithSaveEnableOneButQuickLoadDoes) {
   EXPECT_EQ(TraceText().find("quick save"), std::string::npos);
 }
 
-TEST_F(PlayTest, QuickSaveLightsWhilePressedAndSaysItIsNotThereYet) {
+TEST_F(PlayTest, QuickSaveLightsWhilePressedAndSaves) {
   Move(kSave[0], kSave[1]);
   InputEvent e = Event(InputEvent::Type::MouseDown, kSave[0], kSave[1]);
   HandleInput(*state, e);
@@ -235,7 +237,8 @@ TEST_F(PlayTest, QuickSaveLightsWhilePressedAndSaysItIsNotThereYet) {
   e.type = InputEvent::Type::MouseUp;
   HandleInput(*state, e);
   EXPECT_EQ(state->ButtonStates[3], kButtonNormal);
-  EXPECT_NE(TraceText().find("not yet: quick save"), std::string::npos);
+  EXPECT_NE(TraceText().find("\"action\":\"quicksave\",\"slot\":21"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "save/save21.dat"));
 }
 
 TEST_F(PlayTest, DuringAChoiceSkipAutoQuickSaveAndBacklogActOthersDoNot) {
@@ -255,7 +258,7 @@ TEST_F(PlayTest, DuringAChoiceSkipAutoQuickSaveAndBacklogActOthersDoNot) {
   ClickButton(kAuto);
   EXPECT_EQ(state->AutoLevel, 0);
   ClickButton(kSave);
-  EXPECT_NE(TraceText().find("not yet: quick save"), std::string::npos);
+  EXPECT_NE(TraceText().find("\"action\":\"quicksave\""), std::string::npos);
   ClickButton(kBacklog);
   EXPECT_TRUE(state->Text.BacklogOpen);
   EXPECT_EQ(state->InteractionKind, kInteractionWindowList);
@@ -429,13 +432,14 @@ TEST_F(PlayTest, PromptBandDarkensAndOnlyYesActs) {
   ShowPrompt(*state, kPromptTextQuickLoad, kPromptQuickLoad);
   Click(500, 200);
   EXPECT_EQ(state->PromptKind, 0);
-  EXPECT_EQ(TraceText().find("quick load"), std::string::npos);
+  EXPECT_EQ(TraceText().find("\"save\""), std::string::npos);
   ShowPrompt(*state, kPromptTextQuickLoad, kPromptQuickLoad);
   Move(320, 200);
   EXPECT_TRUE(state->Input.PromptYes);
   Click(320, 200);
   EXPECT_EQ(state->PromptKind, 0);
-  EXPECT_NE(TraceText().find("not yet: quick load"), std::string::npos);
+  // "はい" loads the quick-save slot (there is none here: the load is refused).
+  EXPECT_NE(TraceText().find("\"action\":\"refused\",\"slot\":21"), std::string::npos);
 }
 
 TEST_F(PlayTest, BackToTheTitleRunsMainTwo) {
