@@ -7,7 +7,7 @@
 
 #include "graphics/frame_clock.h"
 #include "graphics/kernels.h"
-#include "graphics/screen_hooks.h"
+#include "graphics/screen_overlays.h"
 #include "graphics/surface_ops.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
@@ -94,11 +94,6 @@ void MergeFigure(Bitmap& dst, const Bitmap& figure, const Bitmap& mask, int x0, 
   }
 }
 
-void DrawOverlays(GameState& state) {
-  if (state.Text.WindowVisible && !state.Text.NovelLayout) DrawMessageWindowOverlay(state);
-  if (state.GameMode == kModeScript && state.Vars.S(IndicatorShown) != 0) DrawDayIndicator(state);
-}
-
 // Loads a figure and its mask ("M" + the name without its first letter). False when the figure
 // itself could not be loaded.
 bool LoadFigure(GameState& state, const std::string& name, Bitmap& figure, Bitmap& mask) {
@@ -175,7 +170,7 @@ void ShowPicture(GameState& state, std::string_view argument) {
   int32_t& figures = state.Vars.S(FigureState);
   switch (std::toupper(static_cast<unsigned char>(name[0]))) {
     case 'A':
-      MarkPictureSeen(state, name);
+      NotifyBackgroundShown(state, name);
       L.CurrentBgName = name;
       if (recordOnly) return;
       if (!LoadPicture(state, name, L.BgSurface)) {
@@ -323,7 +318,7 @@ void BuildScreen(GameState& state) {
     else
       ScaleRows(L.ComposeSurface, k, L.ScreenSurface);
   }
-  DrawOverlays(state);
+  DrawScreenOverlays(state);
 }
 
 void UpdateScreen(GameState& state, int transition) {
@@ -445,7 +440,7 @@ void ApplySepia(GameState& state) {
   L.ComposeSurface = std::move(sepia);
   // The window frame cached over the colour picture would show it through its glass.
   state.Text.FrameCacheValid = false;
-  DrawOverlays(state);
+  DrawScreenOverlays(state);
   StartFrameClock(state);
   for (int w = 48; w < 256 && !ThePlatform().TerminateRequested();) {
     CrossFade(L.ScreenSurface, L.PrevScreenSurface, w, L.WorkSurface);

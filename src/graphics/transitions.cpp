@@ -8,7 +8,7 @@
 
 #include "graphics/frame_clock.h"
 #include "graphics/kernels.h"
-#include "graphics/screen_hooks.h"
+#include "graphics/screen_overlays.h"
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
@@ -533,7 +533,7 @@ void RunTransition(GameState& state, int t) {
   }
   RunNumbered(run, t);
   if (state.Text.NovelLayout) state.Layers.PrevScreenSurface = state.Layers.ScreenSurface;
-  ApplyTextFont(state);
+  NotifyTransitionEnded(state);
   state.EffectBusy = false;
   state.TransitionRunning = false;
 }

@@ -36,8 +36,25 @@ inline constexpr std::array<CommandKeyword, 57> kCommandKeywords = {{
 // Indexes of the keywords other code refers to by name.
 enum CommandIndex : int {
   kCmdGra = 0, kCmdGo = 3, kCmdChain = 8, kCmdCalc = 11, kCmdIf = 12, kCmdCall = 14,
-  kCmdEnd = 15,
+  kCmdEnd = 15, kCmdLoad = 17, kCmdGameClr = 22, kCmdSelTree = 29, kCmdSave = 32,
+  kCmdMapSel = 37, kCmdRoll = 39, kCmdAnim = 40, kCmdSetName = 43, kCmdViewer = 45,
+  kCmdExitGame = 49, kCmdExit = 52, kCmdObj = 53, kCmdSRoll = 54, kCmdKaisou = 56,
 };
+
+// The index of exactly this keyword, or -1.
+constexpr int CommandIndexOf(std::string_view word) {
+  for (size_t k = 0; k < kCommandKeywords.size(); ++k)
+    if (kCommandKeywords[k].word == word) return int(k);
+  return -1;
+}
+static_assert(CommandIndexOf("load") == kCmdLoad && CommandIndexOf("gameclr") == kCmdGameClr &&
+              CommandIndexOf("seltree") == kCmdSelTree && CommandIndexOf("save") == kCmdSave &&
+              CommandIndexOf("mapsel") == kCmdMapSel && CommandIndexOf("roll") == kCmdRoll &&
+              CommandIndexOf("anim") == kCmdAnim && CommandIndexOf("setname") == kCmdSetName &&
+              CommandIndexOf("viewer") == kCmdViewer &&
+              CommandIndexOf("exitgame") == kCmdExitGame && CommandIndexOf("exit") == kCmdExit &&
+              CommandIndexOf("obj_") == kCmdObj && CommandIndexOf("sroll") == kCmdSRoll &&
+              CommandIndexOf("kaisou") == kCmdKaisou);
 
 // The index of the keyword that the command text (the line after its sigil) begins with, or -1.
 constexpr int MatchCommand(std::string_view text) {

@@ -17,10 +17,7 @@
 #include "script/special_effects.h"
 #include "script/variables.h"
 #include "shell/game_state.h"
-#include "shell/lifecycle.h"
 #include "shell/message_box.h"
-#include "shell/settings_store.h"
-#include "system/global_data.h"
 #include "system/skip_auto.h"
 #include "text/choices.h"
 #include "text/message_window.h"
@@ -36,7 +33,7 @@ enum class Arg { None, AfterBlank, SkipSeparator };
 struct Command {
   std::string_view word;
   Arg arg;
-  int (*run)(GameState& state, std::string_view arg);
+  CommandHandler run;
 };
 
 std::string_view Line(const GameState& state) {
@@ -45,9 +42,15 @@ std::string_view Line(const GameState& state) {
                           strnlen(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
-int NotYet(GameState& state, std::string_view keyword, int result) {
-  Trace(state, 3, "not yet: " + std::string(keyword));
-  return result;
+// A command whose work lives in a higher layer: the handler registered for keyword k, or a
+// trace line and `missing` until one is.
+CommandResult Registered(GameState& state, int k, std::string_view arg, CommandResult missing,
+                         std::string_view what = {}) {
+  if (const CommandHandler handler = state.Tables.Commands.ByKeyword[size_t(k)])
+    return handler(state, arg);
+  Trace(state, 3,
+        "not yet: " + std::string(what.empty() ? kCommandKeywords[size_t(k)].word : what));
+  return missing;
 }
 
 // Close question asked when the window was closed during a transition.
@@ -63,31 +66,31 @@ void AskCloseAfterTransition(GameState& state) {
   state.Script.ScriptRunning = true;
 }
 
-int Gra(GameState& state, std::string_view arg) {
+CommandResult Gra(GameState& state, std::string_view arg) {
   state.Layers.NoUpdate = false;
   ShowPicture(state, arg);
-  int result = 0;
-  if (state.SkipRequest == 1) result = 1;
+  CommandResult result = CommandResult::NextLine;
+  if (state.SkipRequest == 1) result = CommandResult::EndStep;
   if (state.SkipRequest == 2) {
     AskCloseAfterTransition(state);
-    result = 1;
+    result = CommandResult::EndStep;
   }
   state.SkipRequest = 0;
   return result;
 }
 
-int Grb(GameState& state, std::string_view arg) {
+CommandResult Grb(GameState& state, std::string_view arg) {
   state.Layers.NoUpdate = true;
   ShowPicture(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Music(GameState& state, std::string_view arg) {
+CommandResult Music(GameState& state, std::string_view arg) {
   SetMusic(state, ParseLenientInt(arg));
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Voice(GameState& state, std::string_view) {
+CommandResult Voice(GameState& state, std::string_view) {
   // "*voice NAME" or "*voice2 NAME": the variant letter comes from G1 or G2.
   std::string_view line = Line(state);
   bool second = line.size() > 6 && line[6] == '2';
@@ -97,70 +100,70 @@ int Voice(GameState& state, std::string_view) {
   if (second) variant = g == 0 ? "A" : g == 1 ? "D" : "";
   else variant = g == 0 ? "A" : g == 1 ? "B" : g == 2 ? "C" : g == 3 ? "D" : "";
   PlayVoiceWithVariant(state, name, variant);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Go(GameState& state, std::string_view arg) {
+CommandResult Go(GameState& state, std::string_view arg) {
   GotoLabel(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Clrb(GameState& state, std::string_view arg) {
+CommandResult Clrb(GameState& state, std::string_view arg) {
   ClearFigures(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Select(GameState& state, std::string_view) {
+CommandResult Select(GameState& state, std::string_view) {
   StopSkipAndAuto(state, false);
   state.Script.NeedNextLine = true;
   OfferChoice(state);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Clickmap(GameState& state, std::string_view arg) {
+CommandResult Clickmap(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
   OfferHotAreas(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Switch(GameState& state, std::string_view arg) {
+CommandResult Switch(GameState& state, std::string_view arg) {
   SwitchTo(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Chain(GameState& state, std::string_view arg) {
+CommandResult Chain(GameState& state, std::string_view arg) {
   ChainScript(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int WaitVoiceEnd(GameState& state, std::string_view) {
+CommandResult WaitVoiceEnd(GameState& state, std::string_view) {
   if (state.SoundDevicePresent) state.WaitVoiceEnd = true;
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int String(GameState& state, std::string_view arg) {
+CommandResult String(GameState& state, std::string_view arg) {
   // A slot digit, a blank, the text. The slot holds 31 bytes and its NUL.
   if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
     Trace(state, 3, "string: no name slot " + std::string(arg.substr(0, 1)));
-    return 0;
+    return CommandResult::NextLine;
   }
   std::string_view text = arg.size() > 2 ? arg.substr(2) : std::string_view();
   auto& slot = state.NameSlots[size_t(arg[0] - '0')];
   slot.fill(0);
   std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Calc(GameState& state, std::string_view arg) {
+CommandResult Calc(GameState& state, std::string_view arg) {
   Assign(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int If(GameState& state, std::string_view arg) {
-  if (!Test(state, arg)) return 1;
+CommandResult If(GameState& state, std::string_view arg) {
+  if (!Test(state, arg)) return CommandResult::EndStep;
   // Past the ")" (within 200 bytes) and the blanks after it.
   size_t close = arg.substr(0, 200).find(')');
-  if (close == std::string_view::npos) return 1;
+  if (close == std::string_view::npos) return CommandResult::EndStep;
   size_t p = close + 1;
   while (p < arg.size() && arg[p] == ' ') ++p;
   std::string rest(arg.substr(p));
@@ -168,28 +171,28 @@ int If(GameState& state, std::string_view arg) {
     auto& buf = state.Script.LineBuffer;
     std::fill(buf.begin(), buf.end(), 0);
     std::memcpy(buf.data(), rest.data(), std::min(rest.size(), buf.size() - 1));
-    return 2;
+    return CommandResult::LineReplaced;
   }
   GotoLabel(state, rest);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Ptset(GameState& state, std::string_view arg) {
+CommandResult Ptset(GameState& state, std::string_view arg) {
   PutPart(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Call(GameState& state, std::string_view arg) {
+CommandResult Call(GameState& state, std::string_view arg) {
   CallScript(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int End(GameState& state, std::string_view) {
+CommandResult End(GameState& state, std::string_view) {
   ReturnToCaller(state);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Mode(GameState& state, std::string_view arg) {
+CommandResult Mode(GameState& state, std::string_view arg) {
   int32_t n = ParseLenientInt(arg);
   state.Text.NovelLayout = n != 0;
   if (n != 0) {
@@ -197,17 +200,17 @@ int Mode(GameState& state, std::string_view arg) {
     RefreshScreen(state);
   }
   state.Script.NeedNextLine = true;
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Load(GameState& state, std::string_view) {
+CommandResult Load(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
-  return NotYet(state, "load", 1);
+  return Registered(state, kCmdLoad, arg, CommandResult::EndStep);
 }
 
-int Save(GameState& state, std::string_view) {
+CommandResult Save(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
-  return NotYet(state, "save", 0);
+  return Registered(state, kCmdSave, arg, CommandResult::NextLine);
 }
 
 // The story's own state: the F flags and the V values (cleared by "gameinit" and "rec").
@@ -217,101 +220,98 @@ void ClearStoryFlagsAndValues(GameState& state) {
   std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
 }
 
-int GameInit(GameState& state, std::string_view) {
+CommandResult GameInit(GameState& state, std::string_view) {
   ClearStoryFlagsAndValues(state);
   auto& flags = state.Vars.Flags;
   std::fill(flags.begin() + kFlagBytesT, flags.begin() + kFlagBytesT + 1250, 0);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int WinClose(GameState& state, std::string_view) {
+CommandResult WinClose(GameState& state, std::string_view) {
   if (!state.Text.NovelLayout && state.Text.WindowVisible) HideWindow(state);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Special(GameState& state, std::string_view arg) {
+CommandResult Special(GameState& state, std::string_view arg) {
   RunSpecialEffect(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int GameClear(GameState& state, std::string_view) {
-  SettingsStore& store = *state.Services.Store;
-  int32_t count = store.ReadInteger("Software\\Umbrane", "tovi", "Clear", 0) + 1;
-  store.WriteInteger("Software\\Umbrane", "tovi", "Clear", count);
-  state.Vars.S(ClearCount) = count;
-  SetFlag(state, FlagSpace::E, 999);
-  SyncGlobalData(state);
-  return 0;
+// The count of cleared games lives in the settings of the maker's other title (the shell).
+CommandResult GameClear(GameState& state, std::string_view arg) {
+  return Registered(state, kCmdGameClr, arg, CommandResult::NextLine);
 }
 
-int PartsLoad(GameState& state, std::string_view arg) {
+CommandResult PartsLoad(GameState& state, std::string_view arg) {
   LoadOverlaySheet(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Nothing(GameState&, std::string_view) { return 0; }
+CommandResult Nothing(GameState&, std::string_view) {
+  return CommandResult::NextLine;
+}
 
-int Mark(GameState& state, std::string_view arg) {
+CommandResult Mark(GameState& state, std::string_view arg) {
   int32_t n = ParseLenientInt(arg);
   if (n >= 0 && n <= 80000) MarkRead(state, n);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int GetMaxCommand(GameState& state, std::string_view arg) {
+CommandResult GetMaxCommand(GameState& state, std::string_view arg) {
   GetMax(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Fix(GameState& state, std::string_view) {
+CommandResult Fix(GameState& state, std::string_view) {
   state.Layers.ComposeSurface = ThePlatform().WindowSurface();
   state.Vars.S(FigureState) = 0;
   state.Layers.ScreenSurface = state.Layers.ComposeSurface;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int SleepCommand(GameState& state, std::string_view arg) {
+CommandResult SleepCommand(GameState& state, std::string_view arg) {
   int32_t ms = ParseLenientInt(arg);
   if (ms > 0) ThePlatform().Sleep(uint32_t(ms));
   (void)state;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Update(GameState& state, std::string_view) {
+CommandResult Update(GameState& state, std::string_view) {
   RefreshScreen(state);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Direct(GameState& state, std::string_view arg) {
+CommandResult Direct(GameState& state, std::string_view arg) {
   ShowDirect(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Break(GameState& state, std::string_view) {
+CommandResult Break(GameState& state, std::string_view) {
   StopSkipAndAuto(state, true);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int WinOpen(GameState& state, std::string_view) {
+CommandResult WinOpen(GameState& state, std::string_view) {
   ShowWindow(state);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Title(GameState& state, std::string_view arg) {
+CommandResult Title(GameState& state, std::string_view arg) {
   state.SaveTitle = std::string(arg.substr(0, 63));
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Backto(GameState& state, std::string_view) {
+CommandResult Backto(GameState& state, std::string_view) {
   state.Vars.S(BacktoPosition) = state.Script.ScriptPos;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Shake(GameState& state, std::string_view arg) {
+CommandResult Shake(GameState& state, std::string_view arg) {
   ShakeWindow(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Cjmp(GameState& state, std::string_view arg) {
+CommandResult Cjmp(GameState& state, std::string_view arg) {
   auto& s = state.Script;
   int32_t k = arg.empty() ? state.Vars.Values[size_t(kValueG + 1)] : Evaluate(state, arg);
   int32_t end = FindLineStarting(state, s.ScriptPos, '}');
@@ -331,89 +331,93 @@ int Cjmp(GameState& state, std::string_view arg) {
     s.ScriptPos = target;
   }
   s.NeedNextLine = true;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Subtitle(GameState& state, std::string_view arg) {
+CommandResult Subtitle(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
   size_t comma = arg.substr(0, 50).find(',');
   std::string_view first = arg.substr(0, comma);
   std::string_view second = comma == std::string_view::npos ? std::string_view() : arg.substr(comma + 1);
   ShowTitleCard(state, first, second);
   state.Text.WindowVisible = false;
-  return 1;
+  return CommandResult::EndStep;
 }
 
-int Se(GameState& state, std::string_view arg) {
+CommandResult Se(GameState& state, std::string_view arg) {
   PlayNamedSound(state, arg);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int SeOff(GameState& state, std::string_view) {
+CommandResult SeOff(GameState& state, std::string_view) {
   StopLoopEffect(state);
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int ExitGame(GameState& state, std::string_view) {
-  CloseMainWindow(state);
-  return 1;
+// Closing the main window (through its close question) is the shell's.
+CommandResult ExitGame(GameState& state, std::string_view arg) {
+  return Registered(state, kCmdExitGame, arg, CommandResult::EndStep);
 }
 
-int Rec(GameState& state, std::string_view) {
+CommandResult Rec(GameState& state, std::string_view) {
   state.Vars.S(31) = 0;
   ClearStoryFlagsAndValues(state);
   state.SceneName = state.Script.CurrentScriptName;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int TwSet(GameState& state, std::string_view arg) {
+CommandResult TwSet(GameState& state, std::string_view arg) {
   int32_t n = ParseLenientInt(arg);
   state.Text.WindowVisible = n != 0;
   state.Vars.S(IndicatorShown) = n != 0 ? 1 : 0;
-  return 0;
+  return CommandResult::NextLine;
 }
 
-int Exit(GameState& state, std::string_view) {
-  if (!state.SceneViewing) return 1;
+CommandResult Exit(GameState& state, std::string_view arg) {
+  if (!state.SceneViewing) return CommandResult::EndStep;
   HideWindow(state);
   state.SceneViewing = false;
-  return NotYet(state, "exit (gallery)", 1);
+  // The way back into the gallery belongs to the gallery.
+  return Registered(state, kCmdExit, arg, CommandResult::EndStep, "exit (gallery)");
 }
 
-int Scroll(GameState& state, std::string_view arg) {
+CommandResult Scroll(GameState& state, std::string_view arg) {
   ScrollPicture(state, arg);
-  return 1;
+  return CommandResult::EndStep;
 }
 
-#define LATER(name, word, result)                                             \
-  int name(GameState& state, std::string_view) { return NotYet(state, word, result); }
-LATER(SelTree, "seltree", 1)
-LATER(MapSel, "mapsel", 1)
-LATER(Roll, "roll", 1)
-LATER(Anim, "anim", 1)
-LATER(SetName, "setname", 1)
-LATER(Viewer, "viewer", 1)
-LATER(Obj, "obj_", 0)
-LATER(SRoll, "sroll", 1)
-LATER(Kaisou, "kaisou", 1)
-#undef LATER
+// The commands of the special screens: their screens register the handlers.
+#define SCREEN(name, index, missing)                              \
+  CommandResult name(GameState& state, std::string_view arg) {    \
+    return Registered(state, index, arg, CommandResult::missing); \
+  }
+SCREEN(SelTree, kCmdSelTree, EndStep)
+SCREEN(MapSel, kCmdMapSel, EndStep)
+SCREEN(Roll, kCmdRoll, EndStep)
+SCREEN(Anim, kCmdAnim, EndStep)
+SCREEN(SetName, kCmdSetName, EndStep)
+SCREEN(Viewer, kCmdViewer, EndStep)
+SCREEN(Obj, kCmdObj, NextLine)
+SCREEN(SRoll, kCmdSRoll, EndStep)
+SCREEN(Kaisou, kCmdKaisou, EndStep)
+#undef SCREEN
 
-int MapSelCommand(GameState& state, std::string_view arg) {
+CommandResult MapSelCommand(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
   return MapSel(state, arg);
 }
 
-int RollCommand(GameState& state, std::string_view arg) {
+CommandResult RollCommand(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, true);
   return Roll(state, arg);
 }
 
-int ViewerCommand(GameState& state, std::string_view arg) {
+CommandResult ViewerCommand(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, true);
   return Viewer(state, arg);
 }
 
-int SetNameCommand(GameState& state, std::string_view arg) {
+CommandResult SetNameCommand(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);
   return SetName(state, arg);
 }
@@ -489,8 +493,8 @@ static_assert(TableMatchesKeywords(), "handlers must follow the keyword order");
 
 }  // namespace
 
-int DispatchCommand(GameState& state, int k) {
-  if (k < 0 || size_t(k) >= std::size(kCommands)) return 0;
+CommandResult DispatchCommand(GameState& state, int k) {
+  if (k < 0 || size_t(k) >= std::size(kCommands)) return CommandResult::NextLine;
   const Command& c = kCommands[size_t(k)];
   std::string_view line = Line(state);
   size_t offset = 1 + c.word.size();

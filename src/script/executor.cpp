@@ -6,7 +6,6 @@
 #include "audio/sound.h"
 #include "common/sjis.h"
 #include "graphics/layers.h"
-#include "graphics/screen_hooks.h"
 #include "script/command_table.h"
 #include "script/dispatcher.h"
 #include "script/expression.h"
@@ -108,10 +107,12 @@ LineResult HandleLine(GameState& state) {
       case '@': {
         int k = MatchCommand(LineText(state, 1));
         if (k < 0) return LineResult::NextLine;  // unknown keyword: ignored
-        int result = DispatchCommand(state, k);
-        if (result == 0) return LineResult::NextLine;
-        if (result == 1) return LineResult::EndStep;
-        continue;  // 2: "if" put the command it guards into LineBuffer
+        switch (DispatchCommand(state, k)) {
+          case CommandResult::NextLine: return LineResult::NextLine;
+          case CommandResult::EndStep: return LineResult::EndStep;
+          case CommandResult::LineReplaced: continue;  // "if" put its command into LineBuffer
+        }
+        return LineResult::EndStep;
       }
       default: return LineResult::Type;
     }

@@ -5,11 +5,10 @@
 #include "graphics/frame_clock.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
+#include "script/command_hooks.h"
 #include "script/number_text.h"
-#include <cstring>
 #include "script/variables.h"
 #include "shell/game_state.h"
-#include "text/end_roll.h"
 #include "text/text_draw.h"
 
 namespace hotaru {
@@ -75,13 +74,20 @@ int CompletionPercent(const GameState& state) {
 }
 
 void RunSpecialEffect(GameState& state, std::string_view arg) {
+  // Effects that belong to a higher layer (the end roll) are registered there.
+  const int number = arg.empty() ? -1 : arg[0] - '0';
+  if (number >= 0 && number < kSpecialEffects) {
+    if (const SpecialEffectHandler handler = state.Tables.Commands.Special[size_t(number)]) {
+      handler(state, arg);
+      return;
+    }
+  }
   switch (arg.empty() ? 0 : arg[0]) {
     case '0': WhiteFlash(); break;
     case '1': VerticalShake(); break;
     case '2': DarkenBands(state, arg); break;
     case '3':
     case '4': ApplySepia(state); break;
-    case '5': RunEndRoll(state); break;
     case '6': {
       const std::string text = std::to_string(CompletionPercent(state));
       DrawTextRightAligned(ThePlatform().WindowSurface(), state, text, 570, 12, 32, 0xFFFFFF);

@@ -11,11 +11,14 @@
 #include "audio/sound_state.h"
 #include "common/rng.h"
 #include "graphics/layer_state.h"
+#include "graphics/screen_overlays.h"
 #include "resources/archive_index.h"
+#include "script/command_hooks.h"
 #include "script/script_state.h"
 #include "script/variable_store.h"
 #include "shell/settings.h"
 #include "system/input_state.h"
+#include "system/screens.h"
 #include "text/choice_state.h"
 #include "text/text_state.h"
 
@@ -35,17 +38,16 @@ struct EngineServices {
   SettingsStore* Store = nullptr;
 };
 
-// GameMode values.
-enum : int32_t {
-  kModeScript = 0,
-  kModeWindowHidden = 1,
-  kModeStaffRoll = 3,
-  kModeMap = 4,
-  kModeTextRoll = 5,
-  kModeGallery = 6,
-  kModePictureScroll = 7,
-  kModeRecollection = 8,
+// The rows the layers registered: lower layers consult them instead of calling up (the main loop
+// and the input handlers the screens, the graphics what is drawn over a new screen, the
+// dispatcher the commands of the screens and the shell). Filled by RegisteredTables
+// (shell/registration.cpp) whenever a GameState is made; code, not state: never saved.
+struct EngineTables {
+  ScreenOverlayList ScreenOverlays;
+  CommandHandlers Commands;
+  ScreenTable Screens;
 };
+EngineTables RegisteredTables();
 
 struct GameState {
   // Start-up and shell.
@@ -101,6 +103,7 @@ struct GameState {
   SoundState Sound;
 
   EngineServices Services;
+  EngineTables Tables = RegisteredTables();
 };
 
 }  // namespace hotaru

@@ -10,7 +10,6 @@
 #include "resources/archive.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
-#include "shell/main_loop.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
 #include "system/global_data.h"

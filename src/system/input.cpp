@@ -2,37 +2,19 @@
 
 #include "audio/sound.h"
 #include "shell/game_state.h"
-#include "system/prompt.h"
+#include "system/screens.h"
 #include "system/skip_auto.h"
 #include "system/toolbar.h"
-#include "system/window_buttons.h"
-#include "text/backlog.h"
-#include "text/choices.h"
-#include "text/message_window.h"
 
 namespace hotaru {
 namespace {
 
-bool ChoiceOpen(const GameState& state) {
-  return state.InteractionKind != kInteractionNone;
-}
-
-// The backlog may open while the story owns input. (S050 is not asked: it holds the day
-// indicator's x from start-up on, so "S050 non-zero" would keep the backlog shut for good; the map
-// it was meant to guard against already has a game mode of its own.)
-bool BacklogMayOpen(const GameState& state) {
-  return state.GameMode == kModeScript;
-}
-
-// Something modal that the keys must not reach through.
-bool KeysBlocked(const GameState& state) {
-  return state.EffectBusy || state.TransitionRunning || state.PromptKind != 0 ||
-         state.Input.MenuOpen || state.SaveLoadScreen != 0;
-}
-
-void OpenBacklogFromInput(GameState& state) {
-  state.ButtonStates[kButtonBacklog - 1] = kButtonLit;
-  OpenBacklog(state);
+// The topmost open overlay with a handler for this event, or null (the event goes to the mode).
+template <auto Handler>
+const OverlayRow* Taker(const GameState& state) {
+  for (const OverlayRow& row : state.Tables.Screens.Overlays)
+    if (row.*Handler && row.IsOpen(state)) return &row;
+  return nullptr;
 }
 
 void ClickAtPointer(GameState& state, MouseButton button) {
@@ -42,33 +24,18 @@ void ClickAtPointer(GameState& state, MouseButton button) {
 
 }  // namespace
 
+// Every handler below asks the overlays top first, then the row of the current game mode; the
+// checks that come before, between or after them are the game's rules for that event.
+
 void PBMouseMove(GameState& state, int x, int y) {
   InputState& in = state.Input;
   in.PointerX = x;
   in.PointerY = y;
   if (state.Settings.SMode == 1) ThePlatform().SetToolbarShown(ToolbarWantedAt(x, y));
   if (state.EffectBusy || state.TransitionRunning) return;
-  if (in.MenuOpen) return MenuMouseMove(state, x, y);
-  if (state.PromptKind != 0) return PromptHover(state, x, y);
-  if (state.Text.BacklogOpen) return;
-  if (state.SaveLoadScreen != 0) return;
-  if (state.GameMode != kModeScript) return;  // the special screens have their own hover
-  switch (state.InteractionKind) {
-    case kInteractionNone:
-      if (!state.Text.NovelLayout && state.SkipState == 0 && state.AutoLevel == 0)
-        ButtonHover(state, x, y, kAllButtons);
-      break;
-    case kInteractionWindowList:
-      ButtonHover(state, x, y, kChoiceButtons);
-      HoverChoice(state, x, y);
-      break;
-    case kInteractionNovelList:
-    case kInteractionHotAreas:
-      HoverChoice(state, x, y);
-      break;
-    default:
-      break;
-  }
+  if (const OverlayRow* row = Taker<&OverlayRow::PointerMove>(state))
+    return row->PointerMove(state, x, y);
+  if (const auto move = CurrentMode(state).PointerMove) move(state, x, y);
 }
 
 void PBMouseDown(GameState& state, MouseButton button, int x, int y) {
@@ -80,145 +47,53 @@ void PBMouseDown(GameState& state, MouseButton button, int x, int y) {
     state.SkipRequest = 1;
     return;
   }
-  if (in.MenuOpen) return MenuMouseDown(state, x, y);
-  if (state.PromptKind != 0) return PromptClick(state, button == MouseButton::Right);
+  const OverlayRow* row = Taker<&OverlayRow::Press>(state);
+  if (row && row->Popup) return row->Press(state, button, x, y);
   if (state.EffectBusy) return;
 
   if (state.ClickWait != 4 && state.ClickDebounce < 3) StopVoice(state);
 
-  if (state.Text.BacklogOpen) {
-    if (button == MouseButton::Right)
-      CloseBacklog(state);
-    else
-      BacklogClick(state, x, y);
-    return;
-  }
-  if (state.SaveLoadScreen != 0) return;
-  switch (state.GameMode) {
-    case kModeScript:
-      break;
-    case kModeWindowHidden:
-      RestoreWindowView(state);
-      return;
-    default:
-      return;  // the rolls, map, gallery and recollection take their own clicks
-  }
-
-  const bool choice = ChoiceOpen(state);
-  const bool pending = state.ClickWait != 0 || choice;
-  if (state.AutoLevel != 0 && !choice) {
-    if (InAutoIndicator(x, y)) {
-      SetAutoLevelFromIndicator(state, x);
-    } else {
-      StopSkipAndAuto(state, true);
-      if (state.Settings.Delay == 0 && !pending) state.Script.PageFastForward = true;
-    }
-    return;
-  }
-  if (state.SkipState != 0 && !choice) {
-    EndSkip(state);
-    return;
-  }
-
-  if (state.Settings.Delay == 0 && !pending) state.Script.PageFastForward = true;
-  if (button == MouseButton::Left) {
-    if (!choice) {
-      ButtonHover(state, x, y, kAllButtons);
-      if (ButtonAction(state, kAllButtons)) return;
-      ReleaseWait(state);
-    } else if (state.ClickDebounce == 0) {
-      PickChoice(state, 0);
-      if (ChoiceOpen(state)) {
-        ButtonHover(state, x, y, kChoiceButtons);
-        ButtonAction(state, kChoiceButtons);
-      }
-    }
-  } else if (button == MouseButton::Right) {
-    if (state.SceneViewing) {
-      ShowPrompt(state, kPromptTextEndScene, kPromptEndScene);
-    } else if (state.InteractionKind == kInteractionHotAreas ||
-               state.InteractionKind == kInteractionTree) {
-      PickChoice(state, 1);
-    } else {
-      HideWindowView(state);
-    }
-    return;
-  }
-  state.ClickDebounce = kClickDebounceFrames;
+  if (row) return row->Press(state, button, x, y);
+  if (const auto press = CurrentMode(state).Press) press(state, button, x, y);
 }
 
-void PBMouseUp(GameState& state, MouseButton, int, int) {
-  if (state.SaveLoadScreen != 0) return;
-  if (state.GameMode == kModeScript) ReleasePressedButtons(state);
+void PBMouseUp(GameState& state, MouseButton button, int x, int y) {
+  if (const OverlayRow* row = Taker<&OverlayRow::Release>(state))
+    return row->Release(state, button, x, y);
+  if (const auto release = CurrentMode(state).Release) release(state, button, x, y);
 }
 
-void PBDblClick(GameState&, int, int) {
-  // Only the save screen takes double clicks.
+void PBDblClick(GameState& state, int x, int y) {
+  if (state.EffectBusy || state.TransitionRunning) return;
+  if (const OverlayRow* row = Taker<&OverlayRow::DoubleClick>(state))
+    return row->DoubleClick(state, x, y);
+  if (const auto click = CurrentMode(state).DoubleClick) click(state, x, y);
 }
 
 void FormMouseWheel(GameState& state, int delta) {
-  if (KeysBlocked(state) || delta == 0) return;
-  if (state.Text.BacklogOpen) return ScrollBacklog(state, delta);
-  if (delta > 0 && state.Text.WindowVisible && BacklogMayOpen(state)) OpenBacklogFromInput(state);
+  if (state.EffectBusy || state.TransitionRunning || delta == 0) return;
+  if (const OverlayRow* row = Taker<&OverlayRow::Wheel>(state)) return row->Wheel(state, delta);
+  if (const auto wheel = CurrentMode(state).Wheel) wheel(state, delta);
 }
 
 void PerformAction(GameState& state, PlayerAction action, bool down) {
-  const bool backlog = state.Text.BacklogOpen;
-  if (action == PlayerAction::SkipWhileHeld) {
-    // Letting go always ends the held skip, whatever opened meanwhile.
-    if (!down) {
-      if (state.Input.SkipHeld) EndHeldSkip(state);
-      return;
-    }
-    if (state.GameMode == kModeScript && state.SaveLoadScreen == 0 && !KeysBlocked(state) &&
-        !state.Input.SkipHeld)
-      BeginHeldSkip(state);
+  // Letting go of the held skip always ends it, whatever opened meanwhile.
+  if (action == PlayerAction::SkipWhileHeld && !down) {
+    if (state.Input.SkipHeld) EndHeldSkip(state);
     return;
   }
   if (!down) return;
-  switch (action) {
-    case PlayerAction::KeyConfirm:
-      if (!backlog) ClickAtPointer(state, MouseButton::Left);
-      return;
-    case PlayerAction::KeyCancel:
-      if (!backlog) ClickAtPointer(state, MouseButton::Right);
-      return;
-    case PlayerAction::LeftClick:
-      ClickAtPointer(state, MouseButton::Left);
-      return;
-    case PlayerAction::RightClick:
-      ClickAtPointer(state, MouseButton::Right);
-      return;
-    default:
-      break;
+  // A click action works even while an effect runs: the click itself then meets the guards.
+  const bool click = IsClickAction(action);
+  if (!click && (state.EffectBusy || state.TransitionRunning)) return;
+  for (const OverlayRow& row : state.Tables.Screens.Overlays)
+    if (row.Action && row.IsOpen(state) && row.Action(state, action)) return;
+  if (click) {
+    const bool left = action == PlayerAction::KeyConfirm || action == PlayerAction::LeftClick;
+    ClickAtPointer(state, left ? MouseButton::Left : MouseButton::Right);
+    return;
   }
-  if (KeysBlocked(state)) return;
-  switch (action) {
-    case PlayerAction::ToggleHide:
-      if (backlog) return;
-      if (state.GameMode == kModeScript)
-        HideWindowView(state);
-      else if (state.GameMode == kModeWindowHidden)
-        RestoreWindowView(state);
-      return;
-    case PlayerAction::Backlog:
-      if (backlog)
-        CloseBacklog(state);
-      else if (BacklogMayOpen(state))
-        OpenBacklogFromInput(state);
-      return;
-    case PlayerAction::ToggleAuto:
-      if (backlog || state.GameMode != kModeScript) return;
-      ToggleAuto(state);
-      DrawButtons(state, 1);
-      return;
-    case PlayerAction::ChoiceUp:
-    case PlayerAction::ChoiceDown:
-      if (!backlog) MoveChoicePointer(state, action == PlayerAction::ChoiceUp);
-      return;
-    default:
-      return;
-  }
+  if (const auto act = CurrentMode(state).Action) act(state, action);
 }
 
 void HandleInput(GameState& state, const InputEvent& event) {
@@ -236,11 +111,7 @@ void HandleInput(GameState& state, const InputEvent& event) {
       break;
     case Type::MouseDown:
       if (event.inToolbar) {
-        // A click on the tool bar while the menu is open only closes the menu, as menus do.
-        if (state.Input.MenuOpen)
-          CloseMenu(state);
-        else
-          ToolbarMouseDown(state, event.x, event.y, event.button);
+        ToolbarMouseDown(state, event.x, event.y, event.button);
       } else {
         PBMouseDown(state, event.button, event.x, event.y);
       }
@@ -256,10 +127,6 @@ void HandleInput(GameState& state, const InputEvent& event) {
       break;
     case Type::KeyDown:
     case Type::KeyUp:
-      if (state.Input.MenuOpen && event.key == Key::Escape) {
-        if (event.type == Type::KeyDown) CloseMenu(state);
-        break;
-      }
       PerformAction(state, ActionForKey(event.key), event.type == Type::KeyDown);
       break;
     case Type::ControllerDown:

@@ -1,7 +1,7 @@
-// The player's mouse, wheel, key, controller and tool-bar events, routed by the screen that owns
-// input: the yes/no prompt, the backlog, the hidden-window view, the choices and the buttons of
-// the message window. Every event arrives between main-loop passes or from inside an effect's
-// own loop; while an effect runs a click only asks it to finish (SkipRequest).
+// The player's mouse, wheel, key, controller and tool-bar events, routed to the open overlays (top
+// first) and then to the row of the current game mode (screens.h). Every event arrives between
+// main-loop passes or from inside an effect's own loop; while an effect runs a click only asks it
+// to finish (SkipRequest).
 #pragma once
 
 #include "platform/platform.h"

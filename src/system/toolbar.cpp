@@ -162,6 +162,8 @@ void ToolbarMouseMove(GameState& state, int x, int y) {
 }
 
 void ToolbarMouseDown(GameState& state, int x, int y, MouseButton button) {
+  // A click on the tool bar while the menu is open only closes the menu, as menus do.
+  if (state.Input.MenuOpen) return CloseMenu(state);
   if (button != MouseButton::Left) return;
   static constexpr ToolbarButton kButtons[] = {ToolbarButton::Quit, ToolbarButton::Load,
                                                ToolbarButton::Save, ToolbarButton::Settings};

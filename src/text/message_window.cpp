@@ -8,7 +8,7 @@
 #include "graphics/glyphs.h"
 #include "graphics/kernels.h"
 #include "graphics/layers.h"
-#include "graphics/screen_hooks.h"
+#include "graphics/screen_overlays.h"
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "resources/picture_loader.h"
@@ -495,7 +495,12 @@ void AnimateWaitCursor(GameState& state) {
   Present();
 }
 
+namespace {
+
+// Over a new screen: the window frame at 7,455, the name plate at 14,410, the buttons and the
+// page's text (in the fast skip only the text).
 void DrawMessageWindowOverlay(GameState& state) {
+  if (!state.Text.WindowVisible || state.Text.NovelLayout) return;
   TextState& text = state.Text;
   Bitmap& screen = state.Layers.ScreenSurface;
   if (state.SkipState != 3) {
@@ -506,6 +511,14 @@ void DrawMessageWindowOverlay(GameState& state) {
     DrawButtons(state, 0);
   }
   RedrawPageText(state);
+}
+
+}  // namespace
+
+void RegisterMessageWindow(ScreenOverlayList& overlays) {
+  AddScreenOverlay(overlays, {.Name = "message window",
+                              .Draw = DrawMessageWindowOverlay,
+                              .TransitionEnded = ApplyTextFont});
 }
 
 }  // namespace hotaru

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "graphics/screen_overlays.h"
+
 namespace hotaru {
 
 struct GameState;
@@ -58,6 +60,10 @@ void MarkRead(GameState& state, int n);
 void AnimateWaitCursor(GameState& state);
 // Closes the choice list shown in the message window and restores the screen (choices.cpp).
 void CloseWindowChoice(GameState& state);
+
+// Registers what the window draws over every new screen and the font it selects again after a
+// transition.
+void RegisterMessageWindow(ScreenOverlayList& overlays);
 
 // Read marks: true when bit n is set.
 bool IsMarkedRead(const GameState& state, int n);

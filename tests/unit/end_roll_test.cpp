@@ -1,4 +1,4 @@
-#include "text/end_roll.h"
+#include "modes/end_roll/end_roll.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/end_roll.h"
+#include "modes/end_roll/end_roll.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +10,7 @@
 #include "graphics/glyphs.h"
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
+#include "script/command_hooks.h"
 #include "script/definition_list.h"
 #include "shell/game_state.h"
 #include "tools/dev_trace.h"
@@ -25,6 +26,11 @@ constexpr int kStripX = 544, kStripWidth = 256, kStripSource = 64;
 constexpr int kFadeRows = 128;
 
 }  // namespace
+
+void RegisterEndRoll(EngineTables& tables) {
+  RegisterSpecialEffect(tables.Commands, 5,
+                        [](GameState& state, std::string_view) { RunEndRoll(state); });
+}
 
 void RunEndRoll(GameState& state) {
   if (!LoadDefinition(state, "endroll")) {
