@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,9 +12,6 @@ uint64_t SteadyNs() {
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count());
 }
-
-// Signed distance from a to b on the wrapping millisecond clock.
-int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
 
 }  // namespace
 
@@ -36,41 +34,35 @@ void HeadlessPlatform::AdvanceClock(uint32_t ms) {
   virtualNow_ += ms;
 }
 
-void HeadlessPlatform::WaitUntil(uint32_t time) {
-  int32_t ms = Until(Ticks(), time);
+void HeadlessPlatform::PassTime(uint32_t ms) {
   if (ms > 0) {
     if (options_.realtime)
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     else
-      virtualNow_ += uint32_t(ms);
+      virtualNow_ += ms;
   }
-  // The sound card plays on while the game waits.
+  // The sound card plays on while the game waits. The audio clock only trails the game's, so
+  // the unsigned difference is the time played even across the clock's wrap.
   uint32_t now = Ticks();
-  int32_t played = Until(audioClock_, now);
+  uint32_t played = now - audioClock_;
   if (played > 0) {
-    audio_.Advance(uint32_t(played));
+    audio_.Advance(played);
     audioClock_ = now;
   }
 }
 
-void HeadlessPlatform::Sleep(uint32_t ms) { WaitUntil(Ticks() + ms); }
-
-void HeadlessPlatform::SetTimer(uint32_t intervalMs) {
-  timerInterval_ = intervalMs;
-  timerNext_ = Ticks() + intervalMs;
+void HeadlessPlatform::WaitUntil(uint32_t time) {
+  PassTime(uint32_t(std::max(MsUntil(Ticks(), time), 0)));
 }
 
-bool HeadlessPlatform::TimerDue() {
-  return timerInterval_ != 0 && !inTimer_ && Until(Ticks(), timerNext_) <= 0;
-}
+void HeadlessPlatform::Sleep(uint32_t ms) { PassTime(ms); }
+
+void HeadlessPlatform::SetTimer(uint32_t intervalMs) { timer_.Start(Ticks(), intervalMs); }
 
 void HeadlessPlatform::FireTimer() {
-  // One tick however many intervals have passed; the schedule keeps its phase.
-  uint32_t now = Ticks();
-  while (Until(now, timerNext_) <= 0) timerNext_ += timerInterval_;
-  inTimer_ = true;
-  if (handler_) handler_->OnTimer();
-  inTimer_ = false;
+  timer_.FireIfDue(Ticks(), [this] {
+    if (handler_) handler_->OnTimer();
+  });
 }
 
 void HeadlessPlatform::ProcessMessages() {
@@ -84,22 +76,21 @@ void HeadlessPlatform::ProcessMessages() {
     closePending_ = false;
     if (handler_) handler_->OnCloseRequest();
   }
-  if (TimerDue() && !terminate_) FireTimer();
+  if (!terminate_) FireTimer();
 }
 
 void HeadlessPlatform::WaitMessages(uint32_t maxMs) {
   uint32_t now = Ticks();
-  bool ready = !queue_.empty() || closePending_ || TimerDue();
+  bool ready = !queue_.empty() || closePending_ || timer_.Due(now);
   if (!ready && driver_) {
     auto deadline = driver_->NextDeadline();
-    ready = deadline && Until(now, *deadline) <= 0;
+    ready = deadline && MsUntil(now, *deadline) <= 0;
   }
   if (!ready && !terminate_) {
-    uint32_t wake = now + maxMs;
-    if (timerInterval_ && !inTimer_ && Until(timerNext_, wake) > 0) wake = timerNext_;
+    uint32_t wake = timer_.WakeTime(now, maxMs);
     if (driver_) {
       auto deadline = driver_->NextDeadline();
-      if (deadline && Until(*deadline, wake) > 0) wake = *deadline;
+      if (deadline && MsUntil(*deadline, wake) > 0) wake = *deadline;
     }
     WaitUntil(wake);
   }

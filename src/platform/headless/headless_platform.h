@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/headless/null_audio.h"
+#include "platform/periodic_timer.h"
 #include "platform/platform.h"
 
 namespace hotaru {
@@ -76,8 +77,9 @@ class HeadlessPlatform : public Platform {
   bool SoundOutputPresent() override { return true; }
 
  private:
-  bool TimerDue();
   void FireTimer();
+  // Lets ms milliseconds pass (virtual clock: at once) while the sound device plays on.
+  void PassTime(uint32_t ms);
   void WaitUntil(uint32_t time);
 
   Options options_;
@@ -88,9 +90,7 @@ class HeadlessPlatform : public Platform {
   HeadlessDriver* driver_ = nullptr;
   std::deque<InputEvent> queue_;
   bool closePending_ = false;
-  uint32_t timerInterval_ = 0;
-  uint32_t timerNext_ = 0;
-  bool inTimer_ = false;
+  PeriodicTimer timer_;
   bool terminate_ = false;
   int exitCode_ = 0;
   Bitmap window_{kScreenWidth, kScreenHeight};

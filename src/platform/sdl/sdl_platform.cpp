@@ -12,8 +12,6 @@
 namespace hotaru {
 namespace {
 
-int32_t Until(uint32_t now, uint32_t time) { return int32_t(time - now); }
-
 std::optional<Key> MapKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_RETURN:
@@ -127,21 +125,12 @@ uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
 
 void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
 
-void SdlPlatform::SetTimer(uint32_t intervalMs) {
-  timerInterval_ = intervalMs;
-  timerNext_ = Ticks() + intervalMs;
-}
-
-bool SdlPlatform::TimerDue() {
-  return timerInterval_ != 0 && !inTimer_ && Until(Ticks(), timerNext_) <= 0;
-}
+void SdlPlatform::SetTimer(uint32_t intervalMs) { timer_.Start(Ticks(), intervalMs); }
 
 void SdlPlatform::FireTimer() {
-  uint32_t now = Ticks();
-  while (Until(now, timerNext_) <= 0) timerNext_ += timerInterval_;
-  inTimer_ = true;
-  if (handler_) handler_->OnTimer();
-  inTimer_ = false;
+  timer_.FireIfDue(Ticks(), [this] {
+    if (handler_) handler_->OnTimer();
+  });
 }
 
 // The window area: in a window the tool bar sits above the game (800x624); in full screen
@@ -273,13 +262,12 @@ void SdlPlatform::ProcessMessages() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) Dispatch(&ev);
   if (impl_->pad) StickStep();
-  if (TimerDue()) FireTimer();
+  FireTimer();
 }
 
 void SdlPlatform::WaitMessages(uint32_t maxMs) {
-  uint32_t wait = maxMs;
-  if (timerInterval_ && !inTimer_)
-    wait = uint32_t(std::clamp(Until(Ticks(), timerNext_), 0, int32_t(maxMs)));
+  uint32_t now = Ticks();
+  uint32_t wait = uint32_t(std::max(MsUntil(now, timer_.WakeTime(now, maxMs)), 0));
   SDL_Event ev;
   if (wait > 0 && SDL_WaitEventTimeout(&ev, int(wait))) Dispatch(&ev);
   ProcessMessages();

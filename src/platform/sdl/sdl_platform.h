@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/periodic_timer.h"
 #include "platform/platform.h"
 
 namespace hotaru {
@@ -44,7 +45,6 @@ class SdlPlatform : public Platform {
   struct Impl;
   explicit SdlPlatform(std::unique_ptr<Impl> impl);
   void Dispatch(const void* sdlEvent);
-  bool TimerDue();
   void FireTimer();
   void ApplyLayout();
   bool ToPointer(int logicalX, int logicalY, InputEvent& e) const;
@@ -55,9 +55,7 @@ class SdlPlatform : public Platform {
   EventHandler* handler_ = nullptr;
   Bitmap window_{kScreenWidth, kScreenHeight};
   Bitmap toolbar_{kScreenWidth, kToolbarHeight};
-  uint32_t timerInterval_ = 0;
-  uint32_t timerNext_ = 0;
-  bool inTimer_ = false;
+  PeriodicTimer timer_;
   int screenMode_ = 0;
   bool toolbarShown_ = true;
   int pictureOffsetX_ = 0, pictureOffsetY_ = 0;  // full screen: where a moved window's picture is
