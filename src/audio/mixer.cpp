@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/audio_convert.h"
+#include "audio/pcm_convert.h"
 
 namespace hotaru {
 
 namespace {
 constexpr int kBlockFrames = 1024;  // frames mixed per pass of Render
-constexpr int kFeedFrames = 256;    // source frames handed to a stream converter at a time
 constexpr int32_t kUnityGain = 65536;
 }  // namespace
 
@@ -20,8 +19,18 @@ int32_t VolumeToGain(int32_t volume) {
   return int32_t(std::lround(65536.0 * std::pow(10.0, double(volume) / 2000.0)));
 }
 
-struct Mixer::Buffer {
+struct Mixer::Buffer : PcmFeed {
+  // How the buffer reaches the output format.
+  enum class Path {
+    Native,     // it is the output format: played from storage as it is
+    Converted,  // a fixed sound in another format, converted whole when it starts
+    Mapped,     // a stream at the output rate: its frames mapped exactly as they are played
+    Resampled,  // a stream at another rate: mapped, then through the resampler
+  };
+
   WaveFormat format;
+  PcmLayout layout;
+  int outChannels = 2;
   // The buffer's bytes in its own format, kept in 16-bit storage so that native sounds are read
   // as samples without reinterpreting bytes.
   std::vector<int16_t> storage;
@@ -29,26 +38,48 @@ struct Mixer::Buffer {
   uint32_t sourceFrames = 0;
   bool looping = false;
   bool streaming = false;
-  bool native = false;             // same format as the output: played from storage
-  std::vector<int16_t> converted;  // a fixed sound converted to the output format
+  Path path = Path::Native;
+  std::vector<int16_t> converted;
   uint64_t convertedFrames = 0;
-  std::unique_ptr<PcmStreamConverter> converter;  // a streaming sound in another format
+  std::unique_ptr<PcmResampler> resampler;
   int32_t volume = 0;
   int32_t gain = kUnityGain;
 
   // Playback state, changed by the audio thread.
   bool playing = true;
-  uint64_t position = 0;  // native: source frames; converted: output frames; stream: frames fed
-  bool flushed = false;
+  // Converted: output frames played; otherwise source frames played (or, resampled, fed to the
+  // resampler). Looping buffers wrap to 0 at once, as a sound card's play cursor does.
+  uint64_t position = 0;
 
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(storage.data()); }
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(storage.data()); }
+  uint64_t TotalFrames() const { return path == Path::Converted ? convertedFrames : sourceFrames; }
   uint32_t PlayPositionBytes() const {
     uint64_t frame = position;
-    if (!native && !converter) {
+    if (path == Path::Converted) {
       frame = convertedFrames ? position * sourceFrames / convertedFrames : 0;
     }
     return uint32_t(std::min<uint64_t>(frame, sourceFrames) * format.BlockAlign);
+  }
+  // Moves the position on by frames of TotalFrames, wrapping or ending as playing would.
+  void AdvancePosition(uint64_t frames) {
+    const uint64_t total = TotalFrames();
+    if (looping) {
+      position = (position + frames) % total;
+    } else {
+      position = std::min(position + frames, total);
+      if (position == total) playing = false;
+    }
+  }
+  // The next source frames at the output channel count (the stream paths and the resampler's
+  // feed); 0 once a one-shot has given its last frame.
+  int Pull(int16_t* out, int maxFrames) override {
+    if (position >= sourceFrames) return 0;
+    int n = int(std::min<uint64_t>(uint64_t(maxFrames), sourceFrames - position));
+    MapFrames(layout, Bytes() + position * format.BlockAlign, size_t(n), outChannels, out);
+    position += uint64_t(n);
+    if (looping && position == sourceFrames) position = 0;
+    return n;
   }
 };
 
@@ -80,6 +111,9 @@ bool Mixer::Start(SoundChannel channel, const WaveFormat& format, ByteView pcm, 
 
   auto buffer = std::make_unique<Buffer>();
   buffer->format = format;
+  buffer->layout = {int(format.SamplesPerSec), int(format.Channels),
+                    format.BitsPerSample == 8 ? SampleType::U8 : SampleType::S16};
+  buffer->outChannels = output_.channels;
   buffer->bytes = bytes;
   buffer->sourceFrames = bytes / format.BlockAlign;
   buffer->looping = looping;
@@ -88,19 +122,24 @@ bool Mixer::Start(SoundChannel channel, const WaveFormat& format, ByteView pcm, 
   buffer->gain = VolumeToGain(volume);
   buffer->storage.resize((size_t(bytes) + 1) / 2);
   std::memcpy(buffer->Bytes(), pcm.data(), bytes);
-  buffer->native = format.BitsPerSample == 16 && int(format.Channels) == output_.channels &&
-                   int(format.SamplesPerSec) == output_.rate;
-  if (!buffer->native) {
-    PcmLayout layout{int(format.SamplesPerSec), int(format.Channels),
-                     format.BitsPerSample == 8 ? SampleType::U8 : SampleType::S16};
-    if (streaming) {
-      buffer->converter = std::make_unique<PcmStreamConverter>(layout, output_);
-      if (!buffer->converter->Ok()) return false;
-    } else {
-      if (!ConvertPcm(layout, pcm.first(bytes), output_, buffer->converted)) return false;
-      buffer->convertedFrames = buffer->converted.size() / size_t(output_.channels);
-      if (buffer->convertedFrames == 0) return false;
+  const bool sameRate = int(format.SamplesPerSec) == output_.rate;
+  if (sameRate && format.BitsPerSample == 16 && int(format.Channels) == output_.channels) {
+    buffer->path = Buffer::Path::Native;
+  } else if (streaming) {
+    buffer->path = sameRate ? Buffer::Path::Mapped : Buffer::Path::Resampled;
+    if (!sameRate) {
+      buffer->resampler = std::make_unique<PcmResampler>(int(format.SamplesPerSec), output_.rate,
+                                                         output_.channels);
+      if (!buffer->resampler->Ok()) return false;
     }
+  } else {
+    buffer->path = Buffer::Path::Converted;
+    if (!ConvertPcm(buffer->layout, pcm.first(bytes), output_.rate, output_.channels,
+                    buffer->converted)) {
+      return false;
+    }
+    buffer->convertedFrames = buffer->converted.size() / size_t(output_.channels);
+    if (buffer->convertedFrames == 0) return false;
   }
   Swap(channel, std::move(buffer));
   return true;
@@ -184,49 +223,31 @@ void Mixer::MixBuffer(Buffer& b, int32_t* acc, int frames) {
   while (done < frames && b.playing) {
     const int16_t* src = nullptr;
     int n = 0;
-    if (!b.converter) {
-      const int16_t* base = b.native ? b.storage.data() : b.converted.data();
-      uint64_t total = b.native ? b.sourceFrames : b.convertedFrames;
-      n = int(std::min<uint64_t>(uint64_t(frames - done), total - b.position));
-      src = base + b.position * uint64_t(channels);
-      b.position += uint64_t(n);
-      if (b.position >= total) {
-        if (b.looping) {
-          b.position = 0;
-        } else {
-          b.playing = false;
-        }
-      }
-    } else {
-      int available = b.converter->Available();
-      if (available == 0) {
-        if (b.flushed) {
-          b.playing = false;
-          break;
-        }
-        uint64_t count = std::min<uint64_t>(kFeedFrames, b.sourceFrames - b.position);
-        if (!b.converter->Put(b.Bytes() + b.position * b.format.BlockAlign,
-                              size_t(count) * b.format.BlockAlign)) {
-          b.playing = false;
-          break;
-        }
-        b.position += count;
-        if (b.position >= b.sourceFrames) {
-          if (b.looping) {
-            b.position = 0;
-          } else {
-            b.converter->Flush();
-            b.flushed = true;
-          }
-        }
-        continue;
-      }
-      n = b.converter->Get(scratch_.data(), std::min({frames - done, available, kBlockFrames}));
-      if (n <= 0) {
-        b.playing = false;
+    switch (b.path) {
+      case Buffer::Path::Native:
+      case Buffer::Path::Converted: {
+        const int16_t* base = b.path == Buffer::Path::Native ? b.storage.data() : b.converted.data();
+        n = int(std::min<uint64_t>(uint64_t(frames - done), b.TotalFrames() - b.position));
+        src = base + b.position * uint64_t(channels);
+        b.AdvancePosition(uint64_t(n));
         break;
       }
-      src = scratch_.data();
+      case Buffer::Path::Mapped:
+        n = b.Pull(scratch_.data(), std::min(frames - done, kBlockFrames));
+        if (!b.looping && b.position >= b.sourceFrames) b.playing = false;
+        src = scratch_.data();
+        break;
+      case Buffer::Path::Resampled: {
+        const int wanted = std::min(frames - done, kBlockFrames);
+        n = b.resampler->Read(b, scratch_.data(), wanted);
+        if (n < wanted) b.playing = false;  // the feed ended and the filter is empty
+        src = scratch_.data();
+        break;
+      }
+    }
+    if (n <= 0) {
+      b.playing = false;
+      break;
     }
     Accumulate(acc + size_t(done) * size_t(channels), src, size_t(n) * size_t(channels), b.gain);
     done += n;

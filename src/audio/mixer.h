@@ -2,6 +2,10 @@
 // play position, looping flag and volume, mixed into the output format (the "primary" format,
 // 22,050 frames a second, two channels, 16 bits) with a master volume.
 //
+// Sounds at the output rate reach the mix exactly (an 8-bit or mono sound is widened and copied
+// to both channels, nothing rounded), so at volume 0 they pass bit for bit; other rates are
+// resampled.
+//
 // Threading: Render runs on the audio thread; every other member is called from the game
 // thread. The two meet only under mutex_, held for one rendered block on the audio side and for
 // a pointer swap, a flag, a volume or one buffer copy on the game side. Buffers are built and

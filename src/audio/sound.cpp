@@ -1,12 +1,12 @@
 #include "audio/sound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "audio/sound_system.h"
 #include "audio/wave_file.h"
 #include "common/sjis.h"
-#include "platform/audio_convert.h"
 #include "platform/platform.h"
 #include "resources/archive.h"
 #include "resources/archive_lookup.h"
@@ -118,18 +118,9 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
     StartChannel(state, SoundChannel::Voice, wave->Format, data, false);
     return;
   }
-  // Another coding: decode it through the platform's WAV loader and play the PCM it gives.
+  // Another coding: decode it to 16-bit PCM at its own rate and channel count, as the codec
+  // manager's suggestion would, keeping the first two channels of a file with more.
   std::optional<DecodedWave> decoded = DecodeWaveFile(block, &error);
-  std::vector<int16_t> pcm;
-  int channels = 0;
-  if (decoded) {
-    channels = std::min(decoded->layout.channels, 2);
-    if (!ConvertPcm(decoded->layout, decoded->data, AudioFormat{decoded->layout.rate, channels},
-                    pcm)) {
-      decoded.reset();
-      error = "conversion failed";
-    }
-  }
   if (!decoded) {
     TraceEvent(state, "sound",
                {{"channel", "voice"},
@@ -139,9 +130,14 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
                                " cannot be decoded: " + error}});
     return;
   }
-  Bytes bytes(pcm.size() * 2);
-  for (size_t i = 0; i < pcm.size(); ++i) WriteU16(&bytes[2 * i], uint16_t(pcm[i]));
-  StartChannel(state, SoundChannel::Voice, WaveFormat::Pcm16(channels, decoded->layout.rate), bytes,
+  const int channels = std::min(decoded->Channels, 2);
+  Bytes bytes(decoded->Samples.size() / size_t(decoded->Channels) * size_t(channels) * 2);
+  for (size_t f = 0, o = 0; o < bytes.size(); ++f) {
+    for (int c = 0; c < channels; ++c, o += 2) {
+      WriteU16(&bytes[o], uint16_t(decoded->Samples[f * size_t(decoded->Channels) + size_t(c)]));
+    }
+  }
+  StartChannel(state, SoundChannel::Voice, WaveFormat::Pcm16(channels, decoded->Rate), bytes,
                false);
 }
 

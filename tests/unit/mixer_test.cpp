@@ -48,6 +48,62 @@ TEST(Mixer, DeviceFormatAtFullVolumePassesBitExact) {
   EXPECT_TRUE(mixer.Holds(SoundChannel::Voice));  // a finished one-shot keeps its buffer
 }
 
+// Volume 0 is unattenuated: at the output rate every PCM format reaches the mix bit for bit,
+// 8-bit samples widened by 256 and a mono sound copied to both channels, to the very last frame
+// whatever the frame count; fixed, looping and streaming buffers alike.
+TEST(Mixer, EveryFormatAtTheOutputRatePassesBitExactAtFullVolume) {
+  struct Format {
+    const char* what;
+    int channels, bits;
+  };
+  const Format formats[] = {{"mono 16", 1, 16}, {"stereo 16", 2, 16}, {"mono 8", 1, 8},
+                            {"stereo 8", 2, 8}};
+  struct Use {
+    const char* what;
+    SoundChannel channel;
+    bool looping, streaming;
+  };
+  const Use uses[] = {{"one-shot", SoundChannel::Voice, false, false},
+                      {"looping", SoundChannel::LoopEffect, true, false},
+                      {"stream", SoundChannel::Music, true, true}};
+  for (const Format& f : formats) {
+    for (const Use& u : uses) {
+      for (size_t frames = 1000; frames < 1004; ++frames) {  // every remainder of frames / 4
+        WaveFormat format = WaveFormat::Pcm16(f.channels, 22050);
+        format.BitsPerSample = uint16_t(f.bits);
+        format.BlockAlign = uint16_t(f.channels * f.bits / 8);
+        format.AvgBytesPerSec = 22050u * format.BlockAlign;
+        const std::vector<int16_t> noise = Noise(frames * size_t(f.channels), uint32_t(frames));
+        Bytes pcm;
+        std::vector<int16_t> expected;  // two channels, a sound and a half
+        for (size_t i = 0; i < frames * 3 / 2; ++i) {
+          for (int c = 0; c < 2; ++c) {
+            size_t sample = (i % frames) * size_t(f.channels) + size_t(f.channels == 2 ? c : 0);
+            int16_t v = f.bits == 16 ? noise[sample] : int16_t((noise[sample] >> 8) * 256);
+            expected.push_back(i >= frames && !u.looping ? 0 : v);
+          }
+        }
+        for (int16_t v : noise) {
+          if (f.bits == 8) {
+            pcm.push_back(uint8_t((v >> 8) + 128));
+          } else {
+            pcm.push_back(uint8_t(v));
+            pcm.push_back(uint8_t(uint16_t(v) >> 8));
+          }
+        }
+        Mixer mixer;
+        ASSERT_TRUE(mixer.Start(u.channel, format, pcm, u.looping, 0, u.streaming));
+        const std::vector<int16_t> out = Render(mixer, int(frames * 3 / 2));
+        size_t wrong = 0;
+        while (wrong < out.size() && out[wrong] == expected[wrong]) ++wrong;
+        EXPECT_EQ(wrong, out.size()) << f.what << ", " << u.what << ", " << frames
+                                     << " frames: sample " << wrong << " is " << out[wrong]
+                                     << ", not " << expected[wrong];
+      }
+    }
+  }
+}
+
 TEST(Mixer, PlayPositionAdvancesAsFramesAreConsumed) {
   Mixer mixer;
   ASSERT_TRUE(mixer.Start(SoundChannel::Effect, kDevice, Bytes(4000 * 4), false, 0));
