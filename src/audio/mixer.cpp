@@ -254,6 +254,23 @@ void Mixer::MixBuffer(Buffer& b, int32_t* acc, int frames) {
   }
 }
 
+void Mixer::SkipBuffer(Buffer& b, uint64_t frames) {
+  if (b.path == Buffer::Path::Resampled) {
+    // The filter is not run for sound nobody hears: the stream goes on from the source frame
+    // that matches the time skipped, with the filter's state started afresh.
+    b.resampler->Reset();
+    frames = uint64_t(std::llround(double(frames) / b.resampler->Ratio()));
+  }
+  b.AdvancePosition(frames);
+}
+
+void Mixer::Skip(uint64_t frames) {
+  std::lock_guard lock(mutex_);
+  for (auto& buffer : channels_) {
+    if (buffer && buffer->playing) SkipBuffer(*buffer, frames);
+  }
+}
+
 void Mixer::Render(int16_t* out, int frames) {
   std::lock_guard lock(mutex_);
   const int channels = output_.channels;

@@ -64,10 +64,15 @@ class Mixer : public AudioSource {
 
   // Audio thread: mixes the next frames of every playing channel.
   void Render(int16_t* out, int frames) override;
+  // Moves every playing channel on as Render would, without mixing. Exact for everything but a
+  // stream at another rate than the output, which goes on at the source frame that matches the
+  // time skipped (its resampler's state and lookahead are dropped).
+  void Skip(uint64_t frames) override;
 
  private:
   struct Buffer;
   void MixBuffer(Buffer& buffer, int32_t* acc, int frames);
+  static void SkipBuffer(Buffer& buffer, uint64_t frames);
   std::unique_ptr<Buffer> Swap(SoundChannel channel, std::unique_ptr<Buffer> next);
 
   AudioFormat output_;

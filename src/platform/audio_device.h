@@ -17,6 +17,10 @@ class AudioSource {
   virtual ~AudioSource() = default;
   // Fills frames x channels samples. Runs on the audio thread: must not block for long.
   virtual void Render(int16_t* out, int frames) = 0;
+  // Moves on by frames as Render would, for a device that plays to nobody: what can be asked of
+  // the source afterwards (which sounds still play, where) is as after rendering them, but
+  // nothing is mixed, so days of silence cost nothing.
+  virtual void Skip(uint64_t frames) = 0;
 };
 
 class AudioDevice {

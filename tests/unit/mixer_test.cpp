@@ -250,6 +250,54 @@ TEST(Mixer, StreamingBufferInAnotherFormatLoopsAndTakesWrites) {
   EXPECT_NEAR(out[2 * 16000], 10000, 300);
 }
 
+// A device that plays to nobody skips instead of rendering: afterwards every kind of buffer is
+// where rendering would have left it (which sounds still play, and where), down to the frame.
+TEST(Mixer, SkippingLeavesEveryBufferWhereRenderingWould) {
+  struct Case {
+    const char* what;
+    WaveFormat format;
+    size_t frames;
+    bool looping, streaming;
+  };
+  const Case cases[] = {
+      {"native one-shot", kDevice, 3000, false, false},
+      {"native looping", kDevice, 3000, true, false},
+      {"mono one-shot", WaveFormat::Pcm16(1, 22050), 3001, false, false},
+      {"mono stream", WaveFormat::Pcm16(1, 22050), 3003, true, true},
+      {"mono stream once", WaveFormat::Pcm16(1, 22050), 3003, false, true},
+      {"resampled one-shot", WaveFormat::Pcm16(2, 44100), 6000, false, false},
+      {"resampled looping", WaveFormat::Pcm16(1, 11025), 1500, true, false},
+  };
+  for (const Case& c : cases) {
+    for (int step : {1, 700, 2999, 3000, 3001, 7777, 100000}) {
+      Bytes pcm(c.frames * c.format.BlockAlign, 1);
+      Mixer rendered, skipped;
+      ASSERT_TRUE(rendered.Start(SoundChannel::Effect, c.format, pcm, c.looping, 0, c.streaming));
+      ASSERT_TRUE(skipped.Start(SoundChannel::Effect, c.format, pcm, c.looping, 0, c.streaming));
+      for (int i = 0; i < 3; ++i) {
+        Render(rendered, step);
+        skipped.Skip(uint64_t(step));
+        EXPECT_EQ(skipped.IsPlaying(SoundChannel::Effect), rendered.IsPlaying(SoundChannel::Effect))
+            << c.what << ", " << i + 1 << " x " << step;
+        EXPECT_EQ(skipped.PlayPosition(SoundChannel::Effect),
+                  rendered.PlayPosition(SoundChannel::Effect))
+            << c.what << ", " << i + 1 << " x " << step;
+      }
+    }
+  }
+  // A stream at another rate goes on at the matching source frame, its filter started afresh.
+  Mixer mixer;
+  ASSERT_TRUE(mixer.Start(SoundChannel::Music, WaveFormat::Pcm16(2, 44100), Bytes(44100 * 4),
+                          true, 0, true));
+  mixer.Skip(22050 * 3 / 2);
+  EXPECT_EQ(mixer.PlayPosition(SoundChannel::Music), 22050u * 4);
+  EXPECT_TRUE(mixer.IsPlaying(SoundChannel::Music));
+  // Days of it cost nothing and wrap like the sound card's play cursor.
+  mixer.Skip(uint64_t(22050) * 2147483);
+  EXPECT_EQ(mixer.PlayPosition(SoundChannel::Music),
+            uint32_t((22050 * 3 + uint64_t(44100) * 2147483) % 44100 * 4));
+}
+
 // Starts, replaces, releases and rewrites sounds on every channel from this thread while
 // another thread renders as an audio callback would. Run under ThreadSanitizer in CI.
 TEST(Mixer, StressHandoverWhileTheCallbackRuns) {
@@ -310,8 +358,14 @@ class CountingSource : public AudioSource {
       ++next_;
     }
     frames_ += frames;
+    rendered_ += frames;
   }
-  long frames_ = 0;
+  void Skip(uint64_t frames) override {
+    next_ += int(frames);
+    frames_ += long(frames);
+  }
+  long frames_ = 0;     // rendered or skipped
+  long rendered_ = 0;
   int next_ = 0;
 };
 
@@ -328,6 +382,7 @@ TEST(NullAudioDevice, VirtualClockRendersExactFrameCounts) {
     ASSERT_TRUE(device.Open({22050, 2}, &source));
     for (int i = 0; i < c.calls; ++i) device.Advance(c.step);
     EXPECT_EQ(source.frames_, c.expected) << c.step << " x " << c.calls;
+    EXPECT_EQ(source.rendered_, 0) << "nothing is mixed while nobody listens";
   }
 }
 
@@ -336,9 +391,10 @@ TEST(NullAudioDevice, CapturesWhatItRendersAsAWaveFile) {
   NullAudioDevice device;
   CountingSource source;
   ASSERT_TRUE(device.Open({22050, 2}, &source));
-  device.Advance(10);  // before the capture: not written
+  device.Advance(10);  // before the capture: skipped, not written
   ASSERT_TRUE(device.SetCaptureFile(dir / "out.wav"));
   device.Advance(100);
+  EXPECT_EQ(source.rendered_, 2205);
   Bytes file = test::ReadBytes(dir / "out.wav");
   auto wave = ParseRiffWave(file, nullptr);
   ASSERT_TRUE(wave);

@@ -107,5 +107,25 @@ TEST_F(SoundOnPlatformTest, MusicAndEffectsThroughTheHeadlessDevice) {
   }
 }
 
+// A wait of 24.8 days with nobody recording: the device moves the mixer on instead of mixing
+// days of silence, and afterwards the sounds are where the sound card would have left them.
+TEST_F(SoundOnPlatformTest, ALongSleepWithoutRecordingMixesNothing) {
+  Pack(Archive::Wav1, {{"V1", EncodeWady(std::vector<int16_t>(22050, 100).data(), 22050, 1,
+                                         22050, 22050)}});
+  Pack(Archive::Se2, {{"RAIN", Track(1)}});
+  ASSERT_TRUE(InitSound(state()));
+  PlayNamedSound(state(), "V1");
+  PlayNamedSound(state(), "RAIN");
+  platform().Sleep(400);
+  EXPECT_TRUE(IsVoicePlaying(state()));
+  platform().Sleep(2147483647u);
+  EXPECT_EQ(platform().Ticks(), 2147484047u);
+  EXPECT_FALSE(IsVoicePlaying(state()));  // the one-second voice ended long ago
+  ASSERT_TRUE(sound_.Mix().IsPlaying(SoundChannel::LoopEffect));
+  // The loop is one second long: its play cursor stands where the time since it started puts it.
+  const uint64_t frames = uint64_t(2147484047u) * 22050 / 1000;
+  EXPECT_EQ(sound_.Mix().PlayPosition(SoundChannel::LoopEffect), uint32_t(frames % 22050 * 4));
+}
+
 }  // namespace
 }  // namespace hotaru

@@ -33,6 +33,12 @@ void NullAudioDevice::Advance(uint32_t ms) {
   if (!source_) return;
   msSinceOpen_ += ms;
   uint64_t due = msSinceOpen_ * uint64_t(format_.rate) / 1000;
+  if (!capture_) {
+    // Nobody listens: the mixer only moves on, however long the wait.
+    if (due > framesRendered_) source_->Skip(due - framesRendered_);
+    framesRendered_ = due;
+    return;
+  }
   while (framesRendered_ < due) {
     int n = int(std::min<uint64_t>(due - framesRendered_, kBlockFrames));
     source_->Render(block_.data(), n);

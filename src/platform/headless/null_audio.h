@@ -27,14 +27,15 @@ class NullAudioDevice : public AudioDevice {
   void Lock() override {}
   void Unlock() override {}
 
-  // Called by the headless clock: renders the frames that ms milliseconds of play consume.
-  // Fractions of a frame carry over, so n calls of 1 ms render exactly what one call of n ms does.
+  // Called by the headless clock: plays the frames that ms milliseconds consume. Fractions of a
+  // frame carry over, so n calls of 1 ms play exactly what one call of n ms does. Only a capture
+  // file listens: without one the source skips the frames instead of rendering them.
   void Advance(uint32_t ms);
   // Everything rendered from now on is also written to this WAV file (16-bit PCM at the device
   // format); false when it cannot be created. The header is kept valid after every write.
   bool SetCaptureFile(const std::string& path);
 
-  // Frames rendered since Open.
+  // Frames played (rendered or skipped) since Open.
   uint64_t FramesRendered() const { return framesRendered_; }
 
  private:
