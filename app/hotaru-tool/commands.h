@@ -11,6 +11,7 @@ void AddGraCommands(CLI::App& app);
 void AddScriptCommands(CLI::App& app);
 void AddWadyCommands(CLI::App& app);
 void AddFontCommands(CLI::App& app);
+void AddSaveCommands(CLI::App& app);
 
 // Thrown by a command to end the program with a one-line message and an exit code.
 struct ToolError {

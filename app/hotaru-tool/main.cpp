@@ -1,4 +1,5 @@
-// hotaru-tool: inspect and build the game's data files (archives, pictures, scripts, sounds).
+// hotaru-tool: inspect and build the game's data files (archives, pictures, scripts, sounds,
+// save files).
 #include <cstdio>
 
 #include "commands.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   hotaru::tool::AddScriptCommands(app);
   hotaru::tool::AddWadyCommands(app);
   hotaru::tool::AddFontCommands(app);
+  hotaru::tool::AddSaveCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -32,6 +32,10 @@ class ReplacingFileWriter {
   std::FILE* file_ = nullptr;
 };
 
+// Removes the temporary files in `folder` that writes of processes no longer running left
+// behind (a crash in the middle of a write). Returns how many were removed.
+int RemoveAbandonedTempFiles(const std::string& folder);
+
 // WriteFileReplacing(path, bytes): the whole file through a ReplacingFileWriter.
 bool WriteFileReplacing(const std::string& path, ByteView bytes);
 

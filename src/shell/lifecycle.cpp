@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "common/sjis.h"
 #include "graphics/glyph_cache.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "resources/archive.h"
 #include "script/script_memory.h"
@@ -106,6 +107,9 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   state.Vars.SaveTable.fill(0);
   state.Vars.S(ClearCount) = state.Settings.Clear;
 
+  // Writes that a crash interrupted leave their temporary files behind.
+  RemoveAbandonedTempFiles(SaveFolderPath(state, "."));
+  RemoveAbandonedTempFiles(SaveFolderPath(state, "save"));
   LoadRecollectionTable(state);
   SyncGlobalData(state);
 

@@ -71,7 +71,7 @@ void Resume(GameState& state, const SaveFile& file, int slot) {
   if (!state.Sound.LoopEffectName.empty()) PlayNamedSound(state, state.Sound.LoopEffectName);
 }
 
-bool WriteSlot(GameState& state, int slot, const char* action) {
+bool WriteSlot(GameState& state, int slot, const char* action, bool showBanner) {
   if (slot < 1 || slot > kSaveSlots) return false;
   if (state.AutoLevel != 0) EndAuto(state);
   MakeSlotFolder(state);
@@ -86,18 +86,18 @@ bool WriteSlot(GameState& state, int slot, const char* action) {
   const bool written = writer.Commit(EncodeSaveFile(CaptureSave(state, ThePlatform().LocalTime())));
   if (written) TraceSlot(state, action, slot);
   SyncGlobalData(state);
-  ShowBanner(state, kBannerSaved, kSavedBannerMs);
+  if (showBanner) ShowBanner(state, kBannerSaved, kSavedBannerMs);
   state.EffectBusy = false;
   return written;
 }
 
 }  // namespace
 
-bool SaveGame(GameState& state, int slot) {
-  return WriteSlot(state, slot, "save");
+bool SaveGame(GameState& state, int slot, bool showBanner) {
+  return WriteSlot(state, slot, "save", showBanner);
 }
 
-bool LoadGame(GameState& state, int slot) {
+bool LoadGame(GameState& state, int slot, bool showBanner) {
   if (slot < 1 || slot > kSaveSlots) return false;
   const std::optional<Bytes> bytes = ReadSlot(state, slot);
   if (!bytes) return Refuse(state, slot, "no file");
@@ -124,7 +124,7 @@ bool LoadGame(GameState& state, int slot) {
 
   // 4: the music stops, the banner, the sound of loading.
   SetMusic(state, 0);
-  ShowBanner(state, kBannerLoading, kLoadingBannerMs);
+  if (showBanner) ShowBanner(state, kBannerLoading, kLoadingBannerMs);
   PlayTextSound(state, "SSE06");
 
   // 5-7: the blocks into their places.
@@ -160,7 +160,7 @@ void QuickSave(GameState& state) {
   while (free < kSaveSlots && SlotExists(state, free)) ++free;
   if (free == kSaveSlots) DeleteSlot(state, kSaveSlots, false);
   for (int k = free; k > kQuickSlotFirst; --k) MoveSlot(state, k - 1, k, false);
-  WriteSlot(state, kQuickSlotFirst, "quicksave");
+  WriteSlot(state, kQuickSlotFirst, "quicksave", true);
 }
 
 }  // namespace hotaru

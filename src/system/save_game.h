@@ -11,12 +11,13 @@ namespace hotaru {
 struct GameState;
 
 // Writes the slot (1-40). False when the file could not be written (then nothing else happened).
-bool SaveGame(GameState& state, int slot);
+// showBanner false leaves out the banner (the benchmarks measure the work alone).
+bool SaveGame(GameState& state, int slot, bool showBanner = true);
 
 // Loads the slot and resumes the story there. A slot that is missing, unreadable, or whose
 // script no archive holds is refused before anything changes (traced as "refused"); a damaged
 // one is loaded with every indexing value clamped (each named in the trace).
-bool LoadGame(GameState& state, int slot);
+bool LoadGame(GameState& state, int slot, bool showBanner = true);
 
 // The quick-save button: shifts the quick saves one slot up (dropping slot 40 when all twenty are
 // there) and saves into 21.
