@@ -1,5 +1,6 @@
 // The real SDL backend, under SDL's dummy video and audio drivers: the window path starts the
 // demo, shows its first screen and closes through the close question when asked to quit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -60,6 +61,39 @@ TEST(SdlSmoke, StartsTheDemoAndClosesOnRequest) {
   EXPECT_TRUE(loadedMain);
   EXPECT_TRUE(asked);
   EXPECT_TRUE(quit);
+}
+
+// Without a sound device the window runs silently and says so in one line; the ALSA library's
+// own complaints (eight lines when there is no sound card) do not reach the terminal. A device
+// name that cannot exist makes ALSA fail the same way on any machine.
+TEST(SdlSmoke, WithoutASoundDeviceSaysSoOnceAndNothingElse) {
+  TempDir dir;
+  std::string trace = dir / "trace.jsonl", err = dir / "stderr.txt";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errFile, 2);
+    ::unsetenv("DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("AUDIODEV", "hotaru_no_such_device", 1);
+    std::string config = dir / "config";
+    ::execl(HOTARU_BIN, HOTARU_BIN, "--game", HOTARU_DEMO_DIR, "--config-dir", config.c_str(),
+            "--save-dir", dir.path().c_str(), "--trace", trace.c_str(), (char*)nullptr);
+    ::_exit(127);
+  }
+  // The sound device is opened during start-up, before the first script loads.
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    started = ReadFile(trace).find("\"ev\":\"script\"") != std::string::npos;
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(started) << "the demo did not start";
+  EXPECT_EQ(ReadFile(err), "hotaru: no sound device: playing silently\n");
 }
 
 }  // namespace

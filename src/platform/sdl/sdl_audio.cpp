@@ -1,10 +1,34 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace hotaru {
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void SilenceAlsaErrors() {
+  // ALSA reports every failed step of its configuration on stderr (eight lines on a machine
+  // without a sound card) before SDL learns that no device opens. Its error handler is one per
+  // process: set a quiet one in the library SDL is about to load, and keep that library loaded
+  // so that SDL gets the same one. Without ALSA there is nothing to silence.
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&IgnoreAlsaError);
+  }
+}
 
 SdlAudioDevice::~SdlAudioDevice() {
   Close();
@@ -13,8 +37,12 @@ SdlAudioDevice::~SdlAudioDevice() {
 bool SdlAudioDevice::Open(const AudioFormat& wanted, AudioSource* source) {
   Close();
   if (!source) return false;
+  SilenceAlsaErrors();
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      ReportSilence();
+      return false;
+    }
     initialisedSubsystem_ = true;
   }
   SDL_AudioSpec want{};
@@ -33,11 +61,19 @@ bool SdlAudioDevice::Open(const AudioFormat& wanted, AudioSource* source) {
     source_ = nullptr;
     if (initialisedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialisedSubsystem_ = false;
+    ReportSilence();
     return false;
   }
   format_ = wanted;
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+void SdlAudioDevice::ReportSilence() {
+  // The game goes on without sound, as it would without a sound card; the player is told once.
+  if (reportedSilence_) return;
+  reportedSilence_ = true;
+  std::fprintf(stderr, "hotaru: no sound device: playing silently\n");
 }
 
 void SdlAudioDevice::Close() {

@@ -8,6 +8,11 @@
 
 namespace hotaru {
 
+// Quietens the messages the ALSA library prints on its own when it finds no sound card; called
+// before SDL's audio starts. Once per process.
+void SilenceAlsaErrors();
+
+// When no device opens, says so once on stderr ("no sound device: playing silently").
 class SdlAudioDevice : public AudioDevice {
  public:
   SdlAudioDevice() = default;
@@ -24,11 +29,13 @@ class SdlAudioDevice : public AudioDevice {
 
  private:
   static void Callback(void* self, uint8_t* stream, int length);
+  void ReportSilence();
 
   uint32_t device_ = 0;
   AudioSource* source_ = nullptr;
   AudioFormat format_;
   bool initialisedSubsystem_ = false;
+  bool reportedSilence_ = false;
 };
 
 }  // namespace hotaru

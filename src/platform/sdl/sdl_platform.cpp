@@ -399,6 +399,7 @@ MessageBoxAnswer SdlPlatform::MessageBox(const MessageBoxSpec& box) {
 AudioDevice& SdlPlatform::Audio() { return impl_->audio; }
 
 bool SdlPlatform::SoundOutputPresent() {
+  SilenceAlsaErrors();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   return SDL_GetNumAudioDevices(0) != 0;  // -1: no list, but a default device may work
 }
