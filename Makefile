@@ -43,11 +43,13 @@ asan: deps
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  build-asan/tests/hotaru-unit-tests --gtest_brief=1 --gtest_filter='$(ASAN_TESTS)'
 
-# The unit tests under ThreadSanitizer (the audio thread handover).
+# The mixer and sound unit tests, and the demo played through SDL's audio thread (dummy
+# drivers), under ThreadSanitizer: every hand-over between the game and the audio thread.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOTARU_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target hotaru-unit-tests
+	@cmake --build build-tsan -j $(JOBS) --target hotaru-unit-tests hotaru-window-tests
 	@build-tsan/tests/hotaru-unit-tests --gtest_brief=1 --gtest_filter='Mixer.*:SoundTest.*'
+	@TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/hotaru-window-tests --gtest_brief=1
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS from the generated seeds; corpora and
 # crash files stay in build-fuzz/corpus and build-fuzz/crashes.
