@@ -114,12 +114,14 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
     return;
   }
   ByteView data = block.subspan(wave->DataOffset, wave->DataSize);
-  if (wave->Format.FormatTag == 1) {
+  if (wave->Format.FormatTag == 1 &&
+      (wave->Format.BitsPerSample == 8 || wave->Format.BitsPerSample == 16)) {
     StartChannel(state, SoundChannel::Voice, wave->Format, data, false);
     return;
   }
-  // Another coding: decode it to 16-bit PCM at its own rate and channel count, as the codec
-  // manager's suggestion would, keeping the first two channels of a file with more.
+  // Another coding, or PCM of a width no sound buffer takes (24 or 32 bits): decode it to 16-bit
+  // PCM at its own rate and channel count, as the codec manager's suggestion would, keeping the
+  // first two channels of a file with more.
   std::optional<DecodedWave> decoded = DecodeWaveFile(block, &error);
   if (!decoded) {
     TraceEvent(state, "sound",

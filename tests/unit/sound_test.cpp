@@ -1,6 +1,7 @@
 #include "audio/sound.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,65 @@ TEST_F(SoundTest, WaveFilesOfOtherCodingsAreConverted) {
     EXPECT_EQ(out[100], out[101]) << c.name;
     Render(2000);
     EXPECT_FALSE(IsVoicePlaying(*state_)) << c.name << ": 2000 frames, no more";
+  }
+}
+
+// A wave file of a compressed coding as another program would write it: a 440 Hz tone at level
+// 8000, one second long, written by libsndfile to a file and read back.
+Bytes EncodedWave(int format, int channels, int rate, const std::string& path) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return {};
+  std::vector<short> tone(size_t(rate) * size_t(channels));
+  for (size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = short(8000 * std::sin(2 * M_PI * 440 * double(i / size_t(channels)) / rate));
+  }
+  sf_writef_short(file, tone.data(), rate);
+  sf_close(file);
+  return test::ReadBytes(path);
+}
+
+// The codings a voice archive of wave files may hold, and PCM of a width a sound buffer does not
+// take, are decoded, resampled where their rate is not the output's, and heard for their length
+// at their level on both channels.
+TEST_F(SoundTest, CompressedWaveVoicesPlayAtTheirLengthAndLevel) {
+  Init();
+  struct Case {
+    const char* name;
+    int format, channels, rate;
+    int slack;  // frames the coding may add or drop at the ends
+  };
+  const Case cases[] = {
+      {"MSADPCM", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, 22050, 600},
+      {"IMAADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 22050, 600},
+      {"ALAW8K", SF_FORMAT_WAV | SF_FORMAT_ALAW, 1, 8000, 100},
+      {"ULAW44K", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 44100, 100},
+      {"PCM24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 11025, 100},
+  };
+  Entries entries;
+  for (const Case& c : cases) {
+    Bytes file = EncodedWave(c.format, c.channels, c.rate, dir_ / (std::string(c.name) + ".wav"));
+    ASSERT_FALSE(file.empty()) << c.name;
+    entries.push_back({c.name, file});
+  }
+  SetArchive(Archive::Wav5, entries);
+  for (const Case& c : cases) {
+    PlayNamedSound(*state_, c.name);
+    ASSERT_TRUE(IsVoicePlaying(*state_)) << c.name;
+    std::vector<int16_t> out = Render(30000);
+    int peak = 0;
+    size_t heard = 0;
+    for (size_t f = 0; f < out.size() / 2; ++f) {
+      ASSERT_NEAR(out[2 * f], out[2 * f + 1], 1) << c.name << " frame " << f;
+      peak = std::max(peak, std::abs(int(out[2 * f])));
+      if (out[2 * f] != 0) heard = f + 1;
+    }
+    EXPECT_NEAR(peak, 8000, 800) << c.name;
+    EXPECT_NEAR(double(heard), 22050, c.slack) << c.name;
+    EXPECT_FALSE(IsVoicePlaying(*state_)) << c.name;
   }
 }
 
