@@ -67,7 +67,21 @@ std::vector<Bytes> WadySeeds() {
   return seeds;
 }
 
+// The decoder of the other codings: a result is whole frames within the ceiling, a refusal
+// says why.
+std::string CheckDecodedWave(ByteView input) {
+  std::string error;
+  const std::optional<DecodedWave> decoded = DecodeWaveFile(input, &error);
+  if (!decoded) return error.empty() ? "a decoding refusal without a reason" : "";
+  if (decoded->Channels < 1 || decoded->Rate < 1) return "decoded without channels or rate";
+  if (decoded->Samples.empty()) return "decoded no frames";
+  if (decoded->Samples.size() % size_t(decoded->Channels) != 0) return "decoded a partial frame";
+  if (decoded->Samples.size() * 2 > kMaxDecodedWaveBytes) return "decoded past the ceiling";
+  return {};
+}
+
 std::string RunWave(ByteView input) {
+  if (std::string fault = CheckDecodedWave(input); !fault.empty()) return fault;
   std::string error;
   const std::optional<RiffWave> wave = ParseRiffWave(input, &error);
   if (!wave) {
@@ -110,6 +124,30 @@ std::vector<Bytes> WaveSeeds() {
   for (uint8_t b = 1; b <= 8; ++b) file.push_back(b);
   WriteU32(file.data() + 4, uint32_t(file.size() - 8));
   seeds.push_back(std::move(file));
+  // The codings the decoder turns into PCM: mu-law, IEEE float and IMA ADPCM (a 20-byte format
+  // body: two extra bytes, then the frames of a 256-byte block).
+  auto coded = [](uint16_t tag, uint16_t bits, uint16_t align, ByteView extra, size_t dataBytes) {
+    Bytes f;
+    auto put = [&f](std::string_view text) { f.insert(f.end(), text.begin(), text.end()); };
+    put("RIFF");
+    AppendU32(f, 0);
+    put("WAVEfmt ");
+    AppendU32(f, uint32_t(16 + extra.size()));
+    WaveFormat format{tag, 1, 22050, 22050u * align, align, bits};
+    uint8_t record[16];
+    format.Write(record);
+    f.insert(f.end(), record, record + 16);
+    f.insert(f.end(), extra.begin(), extra.end());
+    put("data");
+    AppendU32(f, uint32_t(dataBytes));
+    for (size_t i = 0; i < dataBytes; ++i) f.push_back(uint8_t(i * 37 + 11));
+    WriteU32(f.data() + 4, uint32_t(f.size() - 8));
+    return f;
+  };
+  seeds.push_back(coded(7, 8, 1, {}, 64));
+  seeds.push_back(coded(3, 32, 4, {}, 64));
+  const uint8_t imaExtra[] = {2, 0, 0xF9, 0x01};  // 505 frames a block
+  seeds.push_back(coded(0x11, 4, 256, imaExtra, 512));
   return seeds;
 }
 

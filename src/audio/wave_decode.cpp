@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "audio/wave_file.h"
 
@@ -22,14 +23,15 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
   const sf_count_t size = sf_count_t(f->bytes.size());
   sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? size : 0;
-  if (offset < -base || offset > size - base) return -1;
+  // As on a file: before the start is an error, past the end reads nothing.
+  if (offset < -base || offset > std::numeric_limits<sf_count_t>::max() - base) return -1;
   f->at = base + offset;
   return f->at;
 }
 
 sf_count_t Read(void* out, sf_count_t count, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
-  if (count <= 0) return 0;
+  if (count <= 0 || f->at >= sf_count_t(f->bytes.size())) return 0;
   sf_count_t n = std::min(count, sf_count_t(f->bytes.size()) - f->at);
   std::memcpy(out, f->bytes.data() + f->at, size_t(n));
   f->at += n;
