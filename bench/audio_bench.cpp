@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/pcm_convert.h"
 #include "audio/wady.h"
 
 namespace {
@@ -84,5 +85,17 @@ void BM_Mixer_5Channels_1s_MusicConverted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Mixer_5Channels_1s_MusicConverted)->Unit(benchmark::kMicrosecond);
+
+// A five-second mono voice at 44,100 frames a second resampled whole to the output format when
+// it starts (on the game thread).
+void BM_ConvertPcm_Voice5s_Mono44k(benchmark::State& state) {
+  Bytes voice = AsBytes(Tone(44100 * 5, 1, 44100));
+  std::vector<int16_t> out;
+  for (auto _ : state) {
+    ConvertPcm({44100, 1, SampleType::S16}, voice, 22050, 2, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ConvertPcm_Voice5s_Mono44k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
