@@ -14,6 +14,12 @@ bool LoadDefinition(GameState& state, std::string_view name) {
   return FindScript(state, name, kLoadAux);
 }
 
+std::string_view DefinitionListText(const GameState& state) {
+  const ScriptState& script = state.Script;
+  const int32_t length = std::clamp(script.AuxScriptLength, 0, kScriptBufferSize);
+  return {reinterpret_cast<const char*>(script.AuxScriptBuffer.data()), size_t(length)};
+}
+
 bool DefLinesLeft(const GameState& state, int32_t pos) {
   return pos >= 0 && pos < state.Script.AuxScriptLength;
 }
@@ -33,16 +39,12 @@ std::string ReadDefLine(const GameState& state, int32_t& pos) {
   return line;
 }
 
-std::string GetField(std::string_view line, int n) {
-  if (n < 0) return {};
-  size_t start = 0;
-  for (int k = 0; k < n; ++k) {
-    const size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) return {};
-    start = comma + 1;
+std::string ReadDefDataLine(const GameState& state, int32_t& pos) {
+  while (DefLinesLeft(state, pos)) {
+    std::string line = ReadDefLine(state, pos);
+    if (!line.empty()) return line;
   }
-  const size_t end = line.find(',', start);
-  return std::string(line.substr(start, end == std::string_view::npos ? line.npos : end - start));
+  return {};
 }
 
 std::optional<int32_t> FindDefSection(const GameState& state, std::string_view label) {

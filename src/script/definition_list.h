@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/definition_text.h"
+
 namespace hotaru {
 
 struct GameState;
@@ -17,16 +19,19 @@ struct GameState;
 // script archive holds the name.
 bool LoadDefinition(GameState& state, std::string_view name);
 
+// The list in the auxiliary buffer, for the pure parsers of the screens.
+std::string_view DefinitionListText(const GameState& state);
+
 // The line at pos (without its NUL); pos moves past the NUL. At or past AuxScriptLength it
 // gives the empty text and leaves pos at AuxScriptLength: loops must also stop on the length.
 std::string ReadDefLine(const GameState& state, int32_t& pos);
 
+// The next line at or after pos that is not empty (blank lines are skipped everywhere in a
+// definition list); the empty text when only blank lines are left.
+std::string ReadDefDataLine(const GameState& state, int32_t& pos);
+
 // True while pos has lines left to read.
 bool DefLinesLeft(const GameState& state, int32_t pos);
-
-// Field n (from 0) of a comma-separated line; the empty text when the line has fewer fields.
-// Nothing is trimmed.
-std::string GetField(std::string_view line, int n);
 
 // The position of the line after the first line equal to the label (both upper-cased; the
 // label with its colon, e.g. ":CG"), or nullopt when the list has no such line.

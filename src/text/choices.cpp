@@ -16,6 +16,7 @@
 #include "shell/game_state.h"
 #include "system/skip_auto.h"
 #include "system/window_buttons.h"
+#include "text/hot_area_list.h"
 #include "text/message_window.h"
 #include "text/ui_text.h"
 #include "tools/dev_trace.h"
@@ -145,16 +146,6 @@ int NovelLineAt(const GameState& state, int x, int y) {
   return 0;
 }
 
-int32_t Lenient(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  int64_t v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000) v = v * 10 + (s[i++] - '0');
-  return int32_t(negative ? -v : v);
-}
-
 // Reads the hot areas of ":name" in the definition list "map".
 void ReadHotAreas(GameState& state, std::string_view name) {
   ChoiceState& c = state.Choice;
@@ -163,37 +154,17 @@ void ReadHotAreas(GameState& state, std::string_view name) {
     Trace(state, 3, "clickmap: no definition list map");
     return;
   }
-  std::string label(1, ':');
-  label.append(name);
-  auto at = FindDefSection(state, label);
-  if (!at) {
+  const HotAreaSet set = ParseHotAreas(DefinitionListText(state), name);
+  if (!set.found) {
     Trace(state, 3, "clickmap: no areas " + std::string(name));
     return;
   }
-  int32_t pos = *at;
-  const int32_t declared = Lenient(ReadDefLine(state, pos));
-  const int count = std::clamp(declared, 0, kMaxChoices);
-  for (int i = 0; i < count && DefLinesLeft(state, pos); ++i) {
-    const std::string line = ReadDefLine(state, pos);
-    ChoiceRectangle r{Lenient(GetField(line, 1)), Lenient(GetField(line, 2)),
-                      Lenient(GetField(line, 3)), Lenient(GetField(line, 4))};
-    if (r.Right < r.Left) std::swap(r.Left, r.Right);
-    if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
-    c.ChoiceRect[size_t(i)] = r;
-    c.HotAreaKey[size_t(i)] = GetField(line, 0);
-    c.HotAreaEnabled[size_t(i)] = true;
-    HotAreaHighlight h;
-    if (!c.HotAreaKey[size_t(i)].empty() && c.HotAreaKey[size_t(i)][0] == '#') {
-      h.Left = Lenient(GetField(line, 5));
-      h.Top = Lenient(GetField(line, 6));
-      h.Right = Lenient(GetField(line, 7));
-      h.Bottom = Lenient(GetField(line, 8));
-      const bool hasDest = !GetField(line, 9).empty();
-      h.DestX = hasDest ? Lenient(GetField(line, 9)) : h.Left;
-      h.DestY = hasDest ? Lenient(GetField(line, 10)) : h.Top;
-    }
-    c.HotAreaExtra[size_t(i)] = h;
-    c.HotAreaCount = i + 1;
+  for (const HotAreaDefinition& area : set.areas) {
+    const size_t i = size_t(c.HotAreaCount++);
+    c.ChoiceRect[i] = area.rect;
+    c.HotAreaKey[i] = area.key;
+    c.HotAreaEnabled[i] = true;
+    c.HotAreaExtra[i] = area.extra;
   }
 }
 

@@ -712,6 +712,23 @@ TEST_F(PlayTest, HotAreasWithoutACancelLabelTakeTheRightClickAsAPick) {
   EXPECT_EQ(state->Script.ScriptPos, PosAfter("{door"));
 }
 
+TEST_F(PlayTest, BlankLinesInTheHotAreaListChangeNothing) {
+  // A blank line after the label, between areas and before the next label.
+  Archives({}, {{"map",
+                 ":HALL\n1\nx,0,0,9,9\n\n:ROOM\n\n2\ndoor,100,100,200,200\n\n"
+                 "window,300,100,400,200\n\n:END\n"}});
+  Script("*clickmap ROOM\n{door\nd\n{window\nw\n}\n", "*clickmap ROOM");
+  OfferHotAreas(*state, "ROOM");
+  const ChoiceState& c = state->Choice;
+  ASSERT_EQ(c.HotAreaCount, 2);
+  EXPECT_EQ(c.HotAreaKey[1], "window");
+  Move(350, 150);
+  EXPECT_EQ(c.HoveredChoice, 2);
+  Click(350, 150);
+  EXPECT_EQ(state->InteractionKind, 0);
+  EXPECT_EQ(state->Script.ScriptPos, PosAfter("{window"));
+}
+
 TEST_F(PlayTest, SwitchTakesTheFirstCaseThatHolds) {
   const std::string source =
       "*switch day\n{:day(V001=1)\none\n{:days\nlong name\n{:day(V001=2)\ntwo\n{:day\nother\n"
