@@ -97,20 +97,21 @@ CompiledScript CompileScriptSource(std::string_view src) {
 
 std::string DecompileScript(ByteView entry) {
   std::string out;
+  // A line that ends with CR gets one more: compiling drops one CR before each line end, and
+  // the round trip must give back the same bytes.
+  auto addLine = [&](size_t start, size_t end) {
+    const std::string_view line(reinterpret_cast<const char*>(entry.data()) + start, end - start);
+    out += sjis::ToUtf8Lossy(line);
+    if (line.ends_with('\r')) out += '\r';
+    out += '\n';
+  };
   size_t start = 0;
   for (size_t i = 0; i < entry.size(); ++i) {
     if (entry[i] != 0) continue;
-    std::string_view line(reinterpret_cast<const char*>(entry.data()) + start, i - start);
-    out += sjis::ToUtf8Lossy(line);
-    out += '\n';
+    addLine(start, i);
     start = i + 1;
   }
-  if (start < entry.size()) {  // a last line without its NUL
-    std::string_view line(reinterpret_cast<const char*>(entry.data()) + start,
-                          entry.size() - start);
-    out += sjis::ToUtf8Lossy(line);
-    out += '\n';
-  }
+  if (start < entry.size()) addLine(start, entry.size());  // a last line without its NUL
   return out;
 }
 

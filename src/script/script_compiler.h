@@ -26,7 +26,9 @@ struct CompiledScript {
 };
 
 CompiledScript CompileScriptSource(std::string_view utf8Source);
-// The UTF-8 source of a script entry; bytes that are not Shift-JIS become '?'.
+// The UTF-8 source of a script entry; bytes that are not Shift-JIS become '?'. Compiling the
+// source of a compiled entry gives back the same bytes (a line ending with CR is written with
+// one CR more, as compiling drops one).
 std::string DecompileScript(ByteView entry);
 
 // The lines of a source as the compiler reads them: a leading byte-order mark is dropped, lines

@@ -167,6 +167,17 @@ TEST(ScriptCompiler, RoundTripsJapaneseText) {
   EXPECT_EQ(CompileScriptSource("\xEF\xBB\xBF" "a\r\nb\r\n").bytes, (Bytes{'a', 0, 'b', 0}));
 }
 
+TEST(ScriptCompiler, DecompilingThenCompilingGivesBackTheSameBytes) {
+  // Lines that end with one or more CR bytes: compiling drops one CR before each line end.
+  for (const char* source : {"a\r\r", "a\r\r\n\r\n\r\r\r\nb", "\r", "x\ry\r\r\n"}) {
+    const CompiledScript compiled = CompileScriptSource(source);
+    ASSERT_TRUE(compiled.ok());
+    EXPECT_EQ(CompileScriptSource(DecompileScript(compiled.bytes)).bytes, compiled.bytes) << source;
+  }
+  EXPECT_EQ(CompileScriptSource("a\r\r").bytes, (Bytes{'a', '\r', 0}));
+  EXPECT_EQ(DecompileScript(Bytes{'a', '\r', 0}), "a\r\r\n");
+}
+
 TEST(ScriptCompiler, NulInsideALineKeepsTheLinesApart) {
   const std::string source("a\0b\n*gox\n", 8);
   const CompiledScript compiled = CompileScriptSource(source);
