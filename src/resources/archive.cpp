@@ -60,10 +60,18 @@ void ReadInto(GameState& state, const std::string& gameDir, Archive a) {
 ParsedArchiveIndex ReadArchiveTable(const std::string& path, bool scriptLayout, bool* missing) {
   const ArchiveLayout layout = scriptLayout ? ArchiveLayout::Script : ArchiveLayout::General;
   ParsedArchiveIndex parsed;
-  if (missing) *missing = false;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    if (missing) *missing = errno == ENOENT;
+  bool absent = false;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  File f(std::filesystem::is_directory(status) || std::filesystem::is_other(status)
+             ? nullptr
+             : std::fopen(path.c_str(), "rb"));
+  if (std::filesystem::is_directory(status)) {
+    parsed.problems.push_back("is a folder, not an archive file");
+  } else if (std::filesystem::is_other(status)) {
+    parsed.problems.push_back("is not a regular file");
+  } else if (!f) {
+    absent = errno == ENOENT;
     parsed.problems.push_back(std::string("cannot open: ") + std::strerror(errno));
   } else if (auto fileSize = FileSize(f.get()); !fileSize) {
     parsed.problems.push_back("cannot read");
@@ -77,6 +85,12 @@ ParsedArchiveIndex ReadArchiveTable(const std::string& path, bool scriptLayout, 
   }
   parsed.index.Path = path;
   parsed.index.ScriptLayout = scriptLayout;
+  if (missing) *missing = absent;
+  if (!parsed.tableOk) {
+    parsed.index.Unusable = absent                    ? "missing"
+                            : parsed.problems.empty() ? "unreadable"
+                                                      : parsed.problems[0];
+  }
   if (scriptLayout && !parsed.tableOk) parsed.index.NameWidth = kScriptNameWidth;
   return parsed;
 }

@@ -21,6 +21,9 @@ struct ArchiveIndex {
   int32_t NameWidth = 0;      // W as read (16 for script archives)
   int32_t Count = 0;          // 0 when the archive could not be read
   bool ScriptLayout = false;  // data stored negated; reads return it un-negated
+  // Why the file gave no table ("missing", "is a folder, ...", "header truncated ..."); empty
+  // when the table was read (refused entries aside).
+  std::string Unusable;
 
   // Entry number of the first usable entry with this name (compared upper-cased), or -1.
   int Find(std::string_view name) const;
