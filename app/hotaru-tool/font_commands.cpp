@@ -1,7 +1,6 @@
 // hotaru-tool font: which installed face a game face name resolves to, and sample renderings of
 // story text the way the message window draws it (for checking a machine's fonts).
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,18 +79,14 @@ void RenderCommand(const RenderOptions& o) {
       pos += n;
     }
   }
-  const Bytes png = EncodePng(canvas);
-  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  out.close();
-  if (!out) throw ToolError{"cannot write " + o.out};
+  WriteOutputFile(o.out, EncodePng(canvas));
 }
 
 }  // namespace
 
 void AddFontCommands(CLI::App& app) {
   auto* font = app.add_subcommand("font", "Installed faces and sample story text");
-  font->require_subcommand(1);
+  font->require_subcommand(0, 1);
 
   static std::vector<std::string> whichNames;
   auto* which = font->add_subcommand("which", "Print the installed face each game face name uses");

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "commands.h"
@@ -16,26 +15,12 @@
 #include "resources/archive.h"
 #include "resources/picture_codec.h"
 #include "shell/game_state.h"
+#include "tools/dev_trace.h"
 
 namespace hotaru::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError{"cannot open " + path};
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError{"cannot read " + path};
-  return data;
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) throw ToolError{"cannot write " + path};
-}
 
 struct Source {
   std::string in;       // entry file, or entry name with --archive
@@ -49,14 +34,7 @@ void AddSourceOptions(CLI::App* cmd, Source& s) {
 }
 
 Bytes ReadSource(const Source& s) {
-  if (s.archive.empty()) return ReadFileBytes(s.in);
-  if (!fs::exists(s.archive)) throw ToolError{"cannot open " + s.archive};
-  std::vector<std::string> problems;
-  const ArchiveIndex index = ReadArchiveIndex(s.archive, false, &problems);
-  if (index.Count == 0 && !problems.empty()) throw ToolError{problems[0]};
-  auto entry = ReadNamedEntry(index, sjis::FromUtf8Lossy(s.in));
-  if (!entry) throw ToolError{s.archive + ": no readable entry " + s.in};
-  return std::move(*entry);
+  return ReadEntryOrFile(s.in, s.archive);
 }
 
 bool IsJpeg(const Bytes& data) {
@@ -69,20 +47,23 @@ void DecodeCommand(const Source& s, std::string out) {
   std::string error;
   const bool ok = IsJpeg(data) ? DecodeJpeg(data, picture, &error)
                                : DecodePicture(data, picture, &error);
-  if (!ok) throw ToolError{s.in + ": corrupt picture (" + error + ")"};
+  if (!ok)
+    throw ToolError{
+        NotAKindMessage(s.in, data, DataKind::PictureEntry, "corrupt picture (" + error + ")")};
   if (out.empty()) out = fs::path(s.in).filename().replace_extension(".png").string();
-  WriteFileBytes(out, EncodePng(picture));
+  WriteOutputFile(out, EncodePng(picture));
 }
 
 void EncodeCommand(const std::string& in, const std::string& out, bool rle, bool diff,
                    bool stats) {
-  const auto picture = DecodePng(ReadFileBytes(in));
-  if (!picture) throw ToolError{in + ": not a readable PNG"};
+  const Bytes png = ReadInputFile(in);
+  const auto picture = DecodePng(png);
+  if (!picture) throw ToolError{NotAKindMessage(in, png, DataKind::Png, "not a readable PNG")};
   if (picture->Width > 65535 || picture->Height > 65535 || picture->Empty())
     throw ToolError{in + ": a picture must be 1 to 65535 pixels each way"};
   PackStats st;
   const Bytes entry = EncodePicture(*picture, {.RunLength = rle, .Difference = diff}, &st);
-  WriteFileBytes(out, entry);
+  WriteOutputFile(out, entry);
   if (stats) {
     std::printf(
         "literals %zu\nliteral runs %zu\nshort matches %zu\nmedium matches %zu\n"
@@ -93,30 +74,30 @@ void EncodeCommand(const std::string& in, const std::string& out, bool rle, bool
   }
 }
 
+// The header is printed only for an entry that decodes: a file of another kind has no header to
+// show.
 void InfoCommand(const Source& s) {
   const Bytes data = ReadSource(s);
+  Bitmap picture;
+  std::string error;
   if (IsJpeg(data)) {
-    Bitmap picture;
-    std::string error;
     if (!DecodeJpeg(data, picture, &error)) throw ToolError{s.in + ": corrupt JPEG (" + error + ")"};
     std::printf("kind jpeg\nwidth %d\nheight %d\nsize %zu\n", picture.Width, picture.Height,
                 data.size());
     return;
   }
   const auto h = ReadPictureHeader(data);
-  if (!h) throw ToolError{s.in + ": shorter than a picture header"};
+  if (!h || !DecodePicture(data, picture, &error)) {
+    throw ToolError{
+        NotAKindMessage(s.in, data, DataKind::PictureEntry,
+                        h ? "corrupt picture (" + error + ")" : "shorter than a picture header")};
+  }
   std::printf(
       "signature 0x%04X\nflags 0x%02X%s%s\nbytes per pixel %u\npacked size %u\nmiddle size %u\n"
       "width %u\nheight %u\nentry size %zu\n",
       h->Signature, h->Flags, (h->Flags & kPictureRunLength) ? " run-length" : "",
       (h->Flags & kPictureDifference) ? " difference" : "", h->BytesPerPixel, h->PackedSize,
       h->MiddleSize, h->Width, h->Height, data.size());
-  Bitmap picture;
-  std::string error;
-  if (!DecodePicture(data, picture, &error)) {
-    std::fflush(stdout);
-    throw ToolError{s.in + ": corrupt picture (" + error + ")"};
-  }
 }
 
 // A headless window that remembers what it showed at a chosen clock time: the last picture
@@ -148,10 +129,25 @@ struct ShowOptions {
 
 // Runs picture commands on the game's archives in a headless window and writes what the window
 // shows, at the end or at a time within the last command.
+// A picture that cannot be shown (not in the archives, a bad argument) is an error of the
+// command; problems of the archives themselves are warnings.
 void ShowCommand(const ShowOptions& o) {
+  std::error_code ec;
+  if (!fs::is_directory(o.game, ec)) throw ToolError{"no game folder " + o.game};
+  std::vector<std::string> scriptErrors;
+  DevTrace trace([&](std::string_view ev, const nlohmann::json& fields) {
+    if (ev != "trace" || fields.value("channel", 0) != 3) return;
+    const std::string message = fields.value("msg", "");
+    if (message.starts_with("MBL: ")) {
+      std::fprintf(stderr, "hotaru-tool: warning: %s\n", message.substr(5).c_str());
+    } else {
+      scriptErrors.push_back(message);
+    }
+  });
   SnapPlatform platform;
   SetPlatform(&platform);
   auto state = std::make_unique<GameState>();
+  state->Services.Trace = &trace;
   state->GameDir = o.game;
   state->CpuLevel = o.cpuLevel;
   state->Settings.GMode = o.fast ? 1 : 0;
@@ -180,15 +176,20 @@ void ShowCommand(const ShowOptions& o) {
     } else if (verb == "set") {  // set:Snnn=value
       const size_t eq = arg.find('=');
       if (arg.size() < 2 || (arg[0] != 'S' && arg[0] != 's') || eq == std::string::npos)
-        throw ToolError{"bad set command: " + c};
+        throw ToolError{"bad set command: " + c, 2};
       state->Vars.S(std::clamp(std::atoi(arg.c_str() + 1), 0, 999)) =
           std::atoi(arg.c_str() + eq + 1);
     } else {
-      throw ToolError{"unknown command: " + c};
+      throw ToolError{"unknown command: " + c, 2};
+    }
+    if (!scriptErrors.empty()) {
+      std::string what = scriptErrors.front();
+      if (what.starts_with("GRA:")) what = "no picture " + what.substr(4) + " in the archives";
+      throw ToolError{"\"" + c + "\": " + what + " (" + o.game + ")"};
     }
   }
   const Bitmap& shown = platform.snap ? *platform.snap : platform.WindowSurface();
-  WriteFileBytes(o.out, EncodePng(shown));
+  WriteOutputFile(o.out, EncodePng(shown));
   SetPlatform(nullptr);
 }
 
@@ -196,7 +197,7 @@ void ShowCommand(const ShowOptions& o) {
 
 void AddGraCommands(CLI::App& app) {
   auto* gra = app.add_subcommand("gra", "Decode, encode and inspect compressed pictures");
-  gra->require_subcommand(1);
+  gra->require_subcommand(0, 1);
 
   static Source decodeSource, infoSource;
   static std::string decodeOut, encodeIn, encodeOut;

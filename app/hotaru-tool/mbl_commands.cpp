@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,35 +47,6 @@ ParsedArchiveIndex OpenArchive(const std::string& path, bool scriptLayout) {
     throw ToolError{path + ": " + (parsed.problems.empty() ? "unreadable" : parsed.problems[0])};
   }
   return parsed;
-}
-
-void WriteWholeFile(const std::string& path, const Bytes& bytes) {
-  std::error_code ec;
-  const fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      throw ToolError{"cannot write " + path};
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw ToolError{"cannot write " + path};
-  }
-}
-
-Bytes ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError{"cannot open " + path};
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError{"cannot read " + path};
-  return data;
 }
 
 // A file name for an entry: the stored name with characters that could leave the folder made
@@ -130,7 +100,7 @@ void ExtractOne(const std::string& path, bool scriptLayout, const std::string& n
   auto data = ReadEntry(index, entry);
   if (!data) throw ToolError{path + ": cannot read entry \"" + name + "\""};
   if (out.empty()) out = ExtractedFileName(parsed.storedNames[size_t(entry)], *data);
-  WriteWholeFile(out, *data);
+  WriteOutputFile(out, *data);
 }
 
 void ExtractAll(const std::string& path, bool scriptLayout, const std::string& dir) {
@@ -138,7 +108,8 @@ void ExtractAll(const std::string& path, bool scriptLayout, const std::string& d
   if (!parsed.problems.empty()) throw ToolError{path + ": " + ShownName(parsed.problems[0])};
   const ArchiveIndex& index = parsed.index;
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec) && !fs::create_directory(dir, ec))
+    throw ToolError{"cannot create the folder " + dir + (ec ? ": " + ec.message() : "")};
   for (int i = 0; i < index.Count; ++i) {
     // The runtime only ever sees the first entry of a name.
     if (index.Find(index.Names[size_t(i)]) != i) {
@@ -149,7 +120,7 @@ void ExtractAll(const std::string& path, bool scriptLayout, const std::string& d
     }
     auto data = ReadEntry(index, i);
     if (!data) throw ToolError{path + ": cannot read entry " + std::to_string(i)};
-    WriteWholeFile(
+    WriteOutputFile(
         (fs::path(dir) / ExtractedFileName(parsed.storedNames[size_t(i)], *data)).string(), *data);
   }
 }
@@ -160,7 +131,7 @@ ArchiveSourceEntry SourceEntry(const fs::path& file, bool scriptLayout) {
   auto name = sjis::FromUtf8(stem);
   if (!name) throw ToolError{file.string() + ": the name \"" + stem + "\" has no Shift-JIS form"};
   entry.name = *name;
-  Bytes data = ReadWholeFile(file.string());
+  Bytes data = ReadInputFile(file.string());
   if (scriptLayout && file.extension() == ".txt") {
     CompiledScript compiled = CompileScriptSource(
         std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
@@ -174,17 +145,67 @@ ArchiveSourceEntry SourceEntry(const fs::path& file, bool scriptLayout) {
   return entry;
 }
 
-void PackCommand(const std::string& out, std::vector<std::string> files, const std::string& from,
-                 bool scriptLayout, int width) {
-  if (!from.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(from, ec)) throw ToolError{"not a folder: " + from};
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec)) files.push_back(it->path().string());
+// The entry names of a listing file in order: the output of "mbl list" (the name is the second
+// of the tab-separated columns) or one name a line. Empty lines are skipped.
+std::vector<std::string> ReadListing(const std::string& path) {
+  std::vector<std::string> names;
+  const std::string text = ReadInputText(path);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (const size_t tab = line.find('\t'); tab != std::string::npos) {
+      const size_t next = line.find('\t', tab + 1);
+      line = line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1);
     }
-    if (ec) throw ToolError{"cannot read the folder " + from};
-    std::sort(files.begin(), files.end());
+    names.push_back(line);
   }
+  return names;
+}
+
+// The files of a folder in the order of a listing (names matched as extract writes them, without
+// regard to case), or by file name when no listing is given.
+std::vector<std::string> FolderFiles(const std::string& from, const std::string& listing) {
+  std::error_code ec;
+  if (!fs::is_directory(from, ec)) throw ToolError{"not a folder: " + from};
+  std::vector<std::string> files;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(it->path().string());
+  }
+  if (ec) throw ToolError{"cannot read the folder " + from};
+  std::sort(files.begin(), files.end());
+  if (listing.empty()) return files;
+
+  auto key = [](std::string name) { return sjis::UpperCase(sjis::FromUtf8Lossy(name)); };
+  std::map<std::string, std::string> byName;  // upper-cased entry name -> file
+  for (const auto& file : files) byName.emplace(key(fs::path(file).stem().string()), file);
+  std::vector<std::string> ordered;
+  std::map<std::string, int> listed;
+  const std::vector<std::string> names = ReadListing(listing);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string stem =
+        fs::path(ExtractedFileName(sjis::FromUtf8Lossy(names[i]), {})).stem().string();
+    const std::string k = key(stem);
+    const auto found = byName.find(k);
+    if (found == byName.end())
+      throw ToolError{listing + ": \"" + names[i] + "\" has no file in " + from};
+    if (!listed.emplace(k, int(i)).second)
+      throw ToolError{listing + ": \"" + names[i] + "\" is listed twice"};
+    ordered.push_back(found->second);
+  }
+  for (const auto& [k, file] : byName) {
+    if (!listed.contains(k)) throw ToolError{file + " is not in the listing " + listing};
+  }
+  return ordered;
+}
+
+void PackCommand(const std::string& out, std::vector<std::string> files, const std::string& from,
+                 const std::string& listing, bool scriptLayout, int width) {
+  if (!from.empty()) files = FolderFiles(from, listing);
   std::vector<ArchiveSourceEntry> entries;
   std::map<std::string, std::string> seen;  // upper-cased name -> file
   for (const auto& file : files) {
@@ -198,18 +219,18 @@ void PackCommand(const std::string& out, std::vector<std::string> files, const s
   BuiltArchive built =
       BuildArchive(entries, scriptLayout ? ArchiveLayout::Script : ArchiveLayout::General, width);
   if (!built.ok()) throw ToolError{out + ": " + ShownName(built.error)};
-  WriteWholeFile(out, built.bytes);
+  WriteOutputFile(out, built.bytes);
 }
 
 }  // namespace
 
 void AddMblCommands(CLI::App& app) {
   auto* mbl = app.add_subcommand("mbl", "List, extract and pack game archives (.mbl)");
-  mbl->require_subcommand(1);
+  mbl->require_subcommand(0, 1);
 
   // The options live as long as the program: the callbacks run after parsing.
   struct Options {
-    std::string file, name, out, from;
+    std::string file, name, out, from, listing;
     std::vector<std::string> files;
     bool all = false;
     int width = kDefaultNameWidth;
@@ -250,13 +271,19 @@ void AddMblCommands(CLI::App& app) {
       "--script: script layout, .txt sources compiled)");
   pack->add_option("OUT", o.out, "archive to write")->required();
   auto* files = pack->add_option("FILE", o.files, "files to store, in this order");
-  auto* from = pack->add_option("--from", o.from, "store every file of this folder, by name");
+  auto* from = pack->add_option("--from", o.from,
+                                "store every file of this folder, in name order or by --listing");
   files->excludes(from);
+  pack->add_option("--listing", o.listing,
+                   "with --from: the order of the entries, as \"mbl list\" prints them or one "
+                   "name a line; every file of the folder must be listed once")
+      ->needs(from);
   pack->add_option("--width", o.width, "name field width of the general layout")
       ->check(CLI::Range(2, 4096));
   AddLayoutFlags(pack, o.layout);
-  pack->callback(
-      [] { PackCommand(o.out, o.files, o.from, UseScriptLayout(o.layout, o.out), o.width); });
+  pack->callback([] {
+    PackCommand(o.out, o.files, o.from, o.listing, UseScriptLayout(o.layout, o.out), o.width);
+  });
 }
 
 }  // namespace hotaru::tool

@@ -1,4 +1,4 @@
-// save: what a save slot, save0.dat or kaiso.dat holds, as readable JSON.
+// hotaru-tool save: what a save slot, save0.dat or kaiso.dat holds, as readable JSON.
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -155,15 +155,15 @@ void Info(const InfoOptions& o) {
 
 void AddSaveCommands(CLI::App& app) {
   CLI::App* save = app.add_subcommand("save", "Show what save files hold");
-  save->require_subcommand(1);
+  save->require_subcommand(0, 1);
   auto options = std::make_shared<InfoOptions>();
   CLI::App* info =
       save->add_subcommand("info",
                            "Print a save slot (saveNN.dat), or with --global save0.dat, or with "
                            "--recollection kaiso.dat, as JSON (texts in UTF-8)");
-  info->add_option("file", options->file, "the file")->required();
-  auto* global = info->add_flag("--global", options->global, "the file is save0.dat");
-  info->add_flag("--recollection", options->recollection, "the file is kaiso.dat")
+  info->add_option("FILE", options->file, "save file")->required();
+  auto* global = info->add_flag("--global", options->global, "FILE is save0.dat");
+  info->add_flag("--recollection", options->recollection, "FILE is kaiso.dat")
       ->excludes(global);
   info->callback([options] { Info(*options); });
 }

@@ -1,7 +1,6 @@
-// wady: the compressed sound format. decode to WAV, encode from WAV, show a header.
+// hotaru-tool wady: the compressed sound format. Decode to WAV, encode from WAV, show a header.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,36 +14,15 @@
 namespace hotaru::tool {
 namespace {
 
-Bytes ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError{"cannot open " + path};
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& path, ByteView bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw ToolError{"cannot write " + path};
-}
+namespace fs = std::filesystem;
 
 struct SourceOptions {
   std::string input;
   std::string archive;
 };
 
-Bytes ReadArchiveEntry(const std::string& archive, const std::string& name) {
-  std::vector<std::string> problems;
-  ArchiveIndex index = ReadArchiveIndex(archive, IsScriptArchiveFileName(archive), &problems);
-  if (index.Count == 0 && !problems.empty()) throw ToolError{problems.front()};
-  std::optional<Bytes> entry = ReadNamedEntry(index, name);
-  if (!entry) throw ToolError{archive + " has no readable entry " + name};
-  return *entry;
-}
-
-// The entry named by the options: a file of its own, or NAME inside --archive FILE.
 Bytes ReadEntryBytes(const SourceOptions& source) {
-  if (source.archive.empty()) return ReadWholeFile(source.input);
-  return ReadArchiveEntry(source.archive, source.input);
+  return ReadEntryOrFile(source.input, source.archive);
 }
 
 void Decode(const SourceOptions& source, const std::string& output) {
@@ -52,25 +30,28 @@ void Decode(const SourceOptions& source, const std::string& output) {
   std::string error;
   WadyHeader header;
   std::optional<Bytes> pcm = DecodeWadyEntry(entry, &header, &error);
-  if (!pcm) throw ToolError{source.input + ": " + error};
+  if (!pcm) throw ToolError{NotAKindMessage(source.input, entry, DataKind::Wady, error)};
   // The decoder writes 16-bit samples in the entry's channel layout at its rate, whatever the
   // format record claims.
   WaveFormat format = WaveFormat::Pcm16(
       header.DecodeChannels(), header.Rate > 0 ? header.Rate : int(header.Format.SamplesPerSec));
   Bytes wave = BuildPcmWave(format, *pcm);
-  std::string out = output.empty() ? source.input + ".wav" : output;
-  WriteWholeFile(out, wave);
-  std::printf("%s: %u frames, %d channel(s), %d Hz -> %s\n", source.input.c_str(), header.Frames,
-              header.DecodeChannels(), format.SamplesPerSec == 0 ? 0 : int(format.SamplesPerSec),
-              out.c_str());
+  const std::string out = output.empty()
+                              ? fs::path(source.input).filename().replace_extension(".wav").string()
+                              : output;
+  WriteOutputFile(out, wave);
+  std::printf("%s: %s, %s, %d Hz -> %s\n", source.input.c_str(),
+              CountOf(header.Frames, "frame").c_str(),
+              CountOf(size_t(header.DecodeChannels()), "channel").c_str(),
+              int(format.SamplesPerSec), out.c_str());
 }
 
 void Encode(const std::string& input, const std::string& output,
             std::optional<uint32_t> loopStart) {
-  Bytes file = ReadWholeFile(input);
+  Bytes file = ReadInputFile(input);
   std::string error;
   std::optional<RiffWave> wave = ParseRiffWave(file, &error);
-  if (!wave) throw ToolError{input + ": " + error};
+  if (!wave) throw ToolError{NotAKindMessage(input, file, DataKind::Wave, error)};
   const WaveFormat& f = wave->Format;
   if (f.FormatTag != 1 || (f.Channels != 1 && f.Channels != 2) ||
       (f.BitsPerSample != 8 && f.BitsPerSample != 16)) {
@@ -89,13 +70,13 @@ void Encode(const std::string& input, const std::string& output,
                     std::to_string(frames) + ")"};
   }
   Bytes entry = EncodeWady(samples.data(), frames, f.Channels, int(f.SamplesPerSec), loopStart);
-  WriteWholeFile(output, entry);
+  WriteOutputFile(output, entry);
 }
 
 void Info(const SourceOptions& source) {
   Bytes entry = ReadEntryBytes(source);
   if (!HasWadyMagic(entry) || entry.size() < kWadyHeaderSize) {
-    throw ToolError{source.input + ": not a WADY entry"};
+    throw ToolError{NotAKindMessage(source.input, entry, DataKind::Wady, "not a WADY entry")};
   }
   WadyHeader h = WadyHeader::Read(entry.data());
   std::printf("entry size      %zu\n", entry.size());
@@ -120,39 +101,40 @@ void Info(const SourceOptions& source) {
 }  // namespace
 
 void AddWadyCommands(CLI::App& app) {
-  CLI::App* wady = app.add_subcommand("wady", "the compressed sound format (WADY)");
-  wady->require_subcommand(1);
+  CLI::App* wady =
+      app.add_subcommand("wady", "Decode, encode and inspect compressed sounds (WADY)");
+  wady->require_subcommand(0, 1);
 
-  auto decodeSource = std::make_shared<SourceOptions>();
-  auto decodeOutput = std::make_shared<std::string>();
-  CLI::App* decode = wady->add_subcommand("decode", "decode an entry to a 16-bit PCM WAV file");
-  decode->add_option("input", decodeSource->input, "entry file, or entry name with --archive")
-      ->required();
-  decode->add_option("--archive", decodeSource->archive, "read the entry from this MBL archive");
-  decode->add_option("-o,--output", *decodeOutput, "output WAV (default: INPUT.wav)");
-  decode->callback([=] { Decode(*decodeSource, *decodeOutput); });
+  // The options live as long as the program: the callbacks run after parsing.
+  static struct {
+    SourceOptions source;
+    std::string in, out;
+    int64_t loopStart = -1;
+  } o;
 
-  auto encodeInput = std::make_shared<std::string>();
-  auto encodeOutput = std::make_shared<std::string>();
-  auto loopStart = std::make_shared<int64_t>(-1);
-  CLI::App* encode = wady->add_subcommand("encode", "encode a PCM WAV file as a WADY entry");
-  encode->add_option("input", *encodeInput, "PCM WAV file (8 or 16 bits, 1 or 2 channels)")
+  CLI::App* decode = wady->add_subcommand("decode", "Entry to a 16-bit PCM WAV file");
+  decode->add_option("IN", o.source.input, "entry file, or the entry name with --archive")
       ->required();
-  encode->add_option("-o,--output", *encodeOutput, "entry file to write")->required();
-  encode->add_option("--loop-start", *loopStart, "frame where a music stream continues")
+  decode->add_option("--archive", o.source.archive, "read the entry IN from this archive (.mbl)");
+  decode->add_option("-o,--out", o.out, "WAV to write (default: IN with .wav)");
+  decode->callback([] { Decode(o.source, o.out); });
+
+  CLI::App* encode = wady->add_subcommand("encode", "PCM WAV file to an entry");
+  encode->add_option("IN", o.in, "PCM WAV file (8 or 16 bits, 1 or 2 channels)")->required();
+  encode->add_option("-o,--out", o.out, "entry file to write")->required();
+  encode->add_option("--loop-start", o.loopStart, "frame where a music stream continues")
       ->check(CLI::NonNegativeNumber);
-  encode->callback([=] {
+  encode->callback([] {
     std::optional<uint32_t> loop;
-    if (*loopStart >= 0) loop = uint32_t(*loopStart);
-    Encode(*encodeInput, *encodeOutput, loop);
+    if (o.loopStart >= 0) loop = uint32_t(o.loopStart);
+    Encode(o.in, o.out, loop);
   });
 
-  auto infoSource = std::make_shared<SourceOptions>();
-  CLI::App* info = wady->add_subcommand("info", "show the header of an entry");
-  info->add_option("input", infoSource->input, "entry file, or entry name with --archive")
+  CLI::App* info = wady->add_subcommand("info", "Print the header fields of an entry");
+  info->add_option("IN", o.source.input, "entry file, or the entry name with --archive")
       ->required();
-  info->add_option("--archive", infoSource->archive, "read the entry from this MBL archive");
-  info->callback([=] { Info(*infoSource); });
+  info->add_option("--archive", o.source.archive, "read the entry IN from this archive (.mbl)");
+  info->callback([] { Info(o.source); });
 }
 
 }  // namespace hotaru::tool

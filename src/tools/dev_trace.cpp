@@ -8,11 +8,14 @@ namespace hotaru {
 
 DevTrace::DevTrace(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
 
+DevTrace::DevTrace(Listener listener) : listener_(std::move(listener)) {}
+
 DevTrace::~DevTrace() {
   if (file_) std::fclose(file_);
 }
 
 void DevTrace::Emit(std::string_view ev, nlohmann::json fields) {
+  if (listener_) listener_(ev, fields);
   if (!file_) return;
   nlohmann::ordered_json line;
   line["t"] = ThePlatform().Ticks();

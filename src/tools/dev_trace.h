@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace hotaru {
 
@@ -19,16 +19,20 @@ class DevTrace {
  public:
   // Opens the file for writing; Ok() tells whether that worked.
   explicit DevTrace(const std::string& path);
+  // Hands every event to a function instead of a file (for tools that act on script errors).
+  using Listener = std::function<void(std::string_view ev, const nlohmann::json& fields)>;
+  explicit DevTrace(Listener listener);
   ~DevTrace();
   DevTrace(const DevTrace&) = delete;
   DevTrace& operator=(const DevTrace&) = delete;
 
-  bool Ok() const { return file_ != nullptr; }
+  bool Ok() const { return file_ != nullptr || listener_ != nullptr; }
   // Writes one event; "t" is filled in from the platform clock. Text values must be UTF-8.
   void Emit(std::string_view ev, nlohmann::json fields);
 
  private:
   std::FILE* file_ = nullptr;
+  Listener listener_;
 };
 
 // The trace hook of the scripts: channel 3 carries script errors. The message is Shift-JIS.

@@ -64,6 +64,50 @@ TEST(MblTool, PackListExtractRoundTripOfAGeneralArchive) {
   EXPECT_NE(relist.out.find("\tM01\t"), std::string::npos) << relist.out;
 }
 
+TEST(MblTool, PackFromAFolderKeepsTheOrderOfAListing) {
+  TempDir dir;
+  // Entries out of name order, as a game's script archive may hold them.
+  for (const char* name : {"main", "day2", "Day1", "b.x"})
+    WriteFile(dir / ("src/" + std::string(name)), name);
+  auto pack = Tool({"mbl", "pack", dir / "mg_data.mbl", dir / "src/main", dir / "src/day2",
+                    dir / "src/Day1", dir / "src/b.x"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  auto list = Tool({"mbl", "list", dir / "mg_data.mbl"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  WriteFile(dir / "listing.txt", list.out);
+  ASSERT_EQ(Tool({"mbl", "extract", dir / "mg_data.mbl", "--all", "-o", dir / "all"}).exitCode, 0);
+
+  auto again = Tool({"mbl", "pack", dir / "again.mbl", "--from", dir / "all", "--script",
+                     "--listing", dir / "listing.txt"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(ReadBytes(dir / "again.mbl"), ReadBytes(dir / "mg_data.mbl"));
+  // By name order the archive differs; a listing of plain names one a line works too.
+  ASSERT_EQ(Tool({"mbl", "pack", dir / "sorted.mbl", "--from", dir / "all", "--script"}).exitCode,
+            0);
+  EXPECT_NE(ReadBytes(dir / "sorted.mbl"), ReadBytes(dir / "mg_data.mbl"));
+  WriteFile(dir / "names.txt", "main\r\nday2\n\nday1\nb\n");
+  ASSERT_EQ(Tool({"mbl", "pack", dir / "names.mbl", "--from", dir / "all", "--script", "--listing",
+                  dir / "names.txt"})
+                .exitCode,
+            0);
+  EXPECT_EQ(ReadBytes(dir / "names.mbl"), ReadBytes(dir / "mg_data.mbl"));
+
+  // A listing must name every file once, and only files that are there.
+  WriteFile(dir / "short.txt", "main\nday2\nday1\n");
+  ExpectOneLineError(Tool({"mbl", "pack", dir / "x.mbl", "--from", dir / "all", "--script",
+                           "--listing", dir / "short.txt"}),
+                     "is not in the listing");
+  WriteFile(dir / "extra.txt", "main\nday2\nday1\nb\nday3\n");
+  ExpectOneLineError(Tool({"mbl", "pack", dir / "x.mbl", "--from", dir / "all", "--script",
+                           "--listing", dir / "extra.txt"}),
+                     "\"day3\" has no file");
+  WriteFile(dir / "twice.txt", "main\nday2\nday1\nb\nMAIN\n");
+  ExpectOneLineError(Tool({"mbl", "pack", dir / "x.mbl", "--from", dir / "all", "--script",
+                           "--listing", dir / "twice.txt"}),
+                     "listed twice");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.mbl"));
+}
+
 TEST(MblTool, ScriptArchiveCompilesSourcesAndStoresThemNegated) {
   TempDir dir;
   WriteFile(dir / "main.txt", "ab\n\\\n");

@@ -90,5 +90,39 @@ TEST(ScriptTool, CheckReportsEveryKindOfErrorWithFileAndLine) {
   EXPECT_EQ(clean.out, "");
 }
 
+TEST(ScriptTool, CheckReadsDefinitionListsByTheirOwnGrammar) {
+  TempDir dir;
+  // The hot-area list, with blank lines (skipped) and one fault; a script beside it.
+  WriteFile(dir / "map.txt", ":ROOM\n\n2\ndoor,1,2,3,4\n\n#box,1,2,3,4,5,6,7,x\n");
+  WriteFile(dir / "main.txt", "*clickmap ROOM\n{door\n{#box\n}\n");
+  auto r = test::Run({kTool, "script", "check", dir / "map.txt", dir / "main.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, dir / "map.txt" + ":6: field 9 'x' is not a number (read as 0)\n");
+  EXPECT_NE(r.err.find("1 problem found"), std::string::npos) << r.err;
+
+  // The lists whose grammar the check does not know are named and passed over, not taken for
+  // scripts ("unknown command" on every line).
+  WriteFile(dir / "mapctrl.txt", ":POS\n0,10,20\n1,1,0,room,*\n:END\n");
+  auto other = test::Run({kTool, "script", "check", dir / "mapctrl.txt"});
+  EXPECT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_NE(other.out.find("the definition list \"mapctrl\" of the map screen, not a script"),
+            std::string::npos)
+      << other.out;
+}
+
+TEST(ScriptTool, CommandsSayWhatTheirInputIsWhenItIsNotTheirs) {
+  TempDir dir;
+  WriteFile(dir / "main.txt", "*gra A01\n");
+  ASSERT_EQ(
+      test::Run({kTool, "script", "compile", dir / "main.txt", "-o", dir / "main.bin"}).exitCode,
+      0);
+  // A compiled entry given to the check: one line, not a complaint for every byte.
+  auto r = test::Run({kTool, "script", "check", dir / "main.bin"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, dir / "main.bin" +
+                       " is a compiled script entry, not a script source; decompile it first "
+                       "(hotaru-tool script decompile)\n");
+}
+
 }  // namespace
 }  // namespace hotaru
