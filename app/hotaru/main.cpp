@@ -1,8 +1,11 @@
 // hotaru: plays the game whose mg_*.mbl archives are in a folder, in a window or headless.
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,9 +18,28 @@
 #include "platform/sdl/sdl_platform.h"
 #include "shell/automation.h"
 #include "shell/game.h"
+#include "shell/game_state.h"
 #include "tools/dev_trace.h"
 
 namespace {
+
+// A folder the game keeps files in: created when missing; nullopt when it can be used, else why
+// not (a file cannot be created in it).
+std::optional<std::string> FolderProblem(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    if (fs::exists(folder, ec)) return "it is not a folder";
+    if (!fs::create_directories(folder, ec)) return "cannot create it: " + ec.message();
+  }
+  const std::string probe =
+      (fs::path(folder) / (".hotaru-probe-" + std::to_string(::getpid()))).string();
+  std::FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return std::string("cannot write in it: ") + std::strerror(errno);
+  std::fclose(f);
+  std::remove(probe.c_str());
+  return std::nullopt;
+}
 
 std::string DefaultConfigDir() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -25,6 +47,12 @@ std::string DefaultConfigDir() {
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::string(home) + "/.config/hotaru";
   return ".hotaru";
+}
+
+// What the failed start-up checks showed in their message boxes, repeated for the terminal.
+void ReportStartupFailures(hotaru::Game& game) {
+  for (const std::string& line : game.State().StartupFailures)
+    std::fprintf(stderr, "hotaru: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -72,14 +100,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Only one copy per settings folder; a second start ends at once, silently.
-  InstanceLock lock(configDir);
-  if (lock.HeldElsewhere()) return 1;
-
   std::vector<AutomationCommand> commands;
   if (headless) {
     std::string text = "idle\n";  // without an input file: run until the game waits
     if (!inputPath.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(inputPath, ec)) {
+        std::fprintf(stderr, "hotaru: the input file %s is a folder\n", inputPath.c_str());
+        return 2;
+      }
       std::ifstream in(inputPath, std::ios::binary);
       if (!in) {
         std::fprintf(stderr, "hotaru: cannot read the input file %s\n", inputPath.c_str());
@@ -95,6 +124,28 @@ int main(int argc, char** argv) {
       return 2;
     }
     commands = std::move(parsed.commands);
+  }
+
+  // The settings folder and the lock in it: only one copy per settings folder. A second start
+  // ends at once, silently; a folder where the lock cannot be taken is refused rather than run
+  // unlocked beside another copy.
+  if (auto problem = FolderProblem(configDir)) {
+    std::fprintf(stderr, "hotaru: the settings folder %s cannot be used: %s\n", configDir.c_str(),
+                 problem->c_str());
+    return 1;
+  }
+  InstanceLock lock(configDir);
+  if (lock.HeldElsewhere()) return 1;
+  if (!lock.Held()) {
+    std::fprintf(stderr, "hotaru: %s\n", lock.Problem().c_str());
+    return 1;
+  }
+  if (!saveDir.empty()) {
+    if (auto problem = FolderProblem(saveDir)) {
+      std::fprintf(stderr, "hotaru: the save folder %s cannot be used: %s\n", saveDir.c_str(),
+                   problem->c_str());
+      return 1;
+    }
   }
 
   std::unique_ptr<DevTrace> trace;
@@ -117,7 +168,10 @@ int main(int argc, char** argv) {
     po.realtime = realtime;
     po.startDate = start;
     HeadlessPlatform platform(po);
-    if (!audioOut.empty()) platform.NullAudio().SetCaptureFile(audioOut);
+    if (!audioOut.empty() && !platform.NullAudio().SetCaptureFile(audioOut)) {
+      std::fprintf(stderr, "hotaru: cannot write the audio file %s\n", audioOut.c_str());
+      return 2;
+    }
     SetPlatform(&platform);
     Automation automation(platform, std::move(commands));
     platform.SetDriver(&automation);
@@ -127,6 +181,7 @@ int main(int argc, char** argv) {
       automation.Attach(&game.State());
       code = game.Run();
       automation.Attach(nullptr);
+      ReportStartupFailures(game);
     }
     platform.SetDriver(nullptr);
     SetPlatform(nullptr);
@@ -145,6 +200,7 @@ int main(int argc, char** argv) {
   {
     Game game(options, configDir, trace.get());
     code = game.Run();
+    ReportStartupFailures(game);
   }
   SetPlatform(nullptr);
   return code;

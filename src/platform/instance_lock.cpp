@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,9 +17,13 @@ InstanceLock::InstanceLock(const std::string& folder) {
   std::filesystem::create_directories(folder, ec);
   std::string path = folder + "/ORLEKASUMIGA10.lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    problem_ = "cannot create " + path + ": " + std::strerror(errno);
+    return;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     heldElsewhere_ = (errno == EWOULDBLOCK);
+    if (!heldElsewhere_) problem_ = "cannot lock " + path + ": " + std::strerror(errno);
     ::close(fd);
     return;
   }

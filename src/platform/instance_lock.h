@@ -13,13 +13,17 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // True when another process holds the lock. A folder where no lock file can be made does not
-  // stop the game: it then runs unlocked.
+  // True when another process holds the lock.
   bool HeldElsewhere() const { return heldElsewhere_; }
+  // True when this object holds the lock. Neither held here nor elsewhere: the lock file could
+  // not be made (Problem() says why), and the game must not run unlocked.
+  bool Held() const { return fd_ >= 0; }
+  const std::string& Problem() const { return problem_; }
 
  private:
   int fd_ = -1;
   bool heldElsewhere_ = false;
+  std::string problem_;
 };
 
 }  // namespace hotaru

@@ -161,7 +161,10 @@ std::string ParseLine(const std::vector<std::string>& w, AutomationCommand& c) {
 
 ParsedInput ParseAutomation(const std::string& text) {
   ParsedInput result;
-  std::istringstream in(text);
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                         : text);
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -253,17 +256,25 @@ bool Automation::Step(const AutomationCommand& c) {
     case Kind::Menu: Inject(InputEvent::Type::Menu, c); return true;
     case Kind::Answer: answers_.push_back(c.answer); return true;
     case Kind::Snap: {
-      Bytes png = EncodePng(c.toolbarSnap ? platform_.ToolbarSurface() : platform_.WindowSurface());
-      std::ofstream(c.path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-      return true;
+      const Bytes png =
+          EncodePng(c.toolbarSnap ? platform_.ToolbarSurface() : platform_.WindowSurface());
+      return WriteResult(c, std::string(png.begin(), png.end()));
     }
     case Kind::State:
-      if (state_) std::ofstream(c.path) << DumpState(*state_).dump(1) << '\n';
-      return true;
+      return !state_ || WriteResult(c, DumpState(*state_).dump(1) + '\n');
     case Kind::Quit: platform_.InjectClose(); return true;
   }
   return true;
+}
+
+bool Automation::WriteResult(const AutomationCommand& c, const std::string& bytes) {
+  std::ofstream out(c.path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "hotaru: input line %d: cannot write %s\n", c.line, c.path.c_str());
+  platform_.RequestTerminate(2);
+  return false;
 }
 
 void Automation::Poll() {

@@ -39,7 +39,8 @@ struct ParsedInput {
   std::string error;  // "LINE: message" for the first bad line; empty when all is well
 };
 
-// Parses an input file's text: one command a line, '#' starts a comment.
+// Parses an input file's text: one command a line, '#' starts a comment; a UTF-8 byte-order
+// mark at the head is passed over.
 ParsedInput ParseAutomation(const std::string& text);
 
 class Automation : public HeadlessDriver {
@@ -56,6 +57,9 @@ class Automation : public HeadlessDriver {
   // Runs the current command; true when the next one may run in the same poll.
   bool Step(const AutomationCommand& c);
   void Inject(InputEvent::Type type, const AutomationCommand& c);
+  // Writes the file of a snap or state command; a file that cannot be written ends the run with
+  // exit code 2 and a line on stderr (false).
+  bool WriteResult(const AutomationCommand& c, const std::string& bytes);
 
   HeadlessPlatform& platform_;
   GameState* state_ = nullptr;

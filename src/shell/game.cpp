@@ -38,6 +38,7 @@ int Game::Run() {
   platform.SetTimer(0);
   FormDestroy(state);
   int code = platform.TerminateRequested() ? platform.ExitCode() : 0;
+  if (code == 0 && !state.StartupFailures.empty()) code = 1;
   TraceEvent(state, "quit", {{"code", code}});
   return code;
 }

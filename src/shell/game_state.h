@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/sound_state.h"
 #include "common/rng.h"
@@ -52,6 +53,9 @@ EngineTables RegisteredTables();
 struct GameState {
   // Start-up and shell.
   bool QuitRequested = false;
+  // What the failed start-up checks found, one line each (UTF-8): the run ends with exit code 1
+  // and the program repeats them on stderr.
+  std::vector<std::string> StartupFailures;
   int32_t CpuLevel = 2;
   bool SoundDevicePresent = false;
   bool FirstPassPending = false;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "resources/archive.h"
+#include "resources/archive_lookup.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 #include "shell/message_box.h"
@@ -33,9 +34,55 @@ void SetNameSlot(GameState& state, int slot, std::string_view sjisName) {
   std::memcpy(s.data(), sjisName.data(), std::min(sjisName.size(), s.size() - 1));
 }
 
-void ShowFatal(GameState& state, const char* caption, const char* text) {
+// A failed start-up check: the message box, then the window closes at the first idle pass and
+// the run ends with exit code 1. `reason` (UTF-8) says what was found, for the trace and stderr.
+void ShowFatal(GameState& state, const char* caption, const char* text,
+               const std::string& reason = {}) {
+  if (!reason.empty()) Trace(state, 3, sjis::FromUtf8Lossy("start-up: " + reason));
   ShowMessageBox(state, caption, text, MessageBoxButtons::Ok, MessageBoxIcon::Stop);
   state.QuitRequested = true;
+  state.StartupFailures.push_back(reason.empty() ? text : std::string(text) + " (" + reason + ")");
+}
+
+// Why a required archive cannot be used, or empty. The script archive must also hold "main"
+// (here or in mg_data2.mbl): without it nothing can play.
+std::string ArchiveProblem(const GameState& state, Archive a) {
+  const ArchiveIndex& index = state.Archives[a];
+  std::string problem = index.Unusable;
+  if (problem.empty() && a == Archive::Data && !FindScriptEntry(state.Archives, "main"))
+    problem = "holds no usable script \"main\" (nor does mg_data2.mbl)";
+  return problem.empty() ? problem : std::string(ArchiveFileName(a)) + ": " + problem;
+}
+
+// The required data, checked as the original did: the script archive, then the picture, music
+// and animation archives together, one message each. An archive that exists but cannot be used
+// counts as missing. A game folder that is not there, or holds none of the required archives,
+// is one finding.
+void CheckRequiredArchives(GameState& state) {
+  const Archive required[] = {Archive::Data, Archive::Gra, Archive::Bgm, Archive::Anim};
+  const std::string folder = state.GameDir.empty() ? "." : state.GameDir;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    ShowFatal(state, "Error!", kDataMissing, "no game folder " + folder);
+    return;
+  }
+  bool anyPresent = false;
+  for (Archive a : required) anyPresent |= state.Archives[a].Unusable != "missing";
+  if (!anyPresent) {
+    ShowFatal(state, "Error!", kDataMissing,
+              folder +
+                  " holds no game archives (mg_data.mbl, mg_gra.mbl, mg_bgm.mbl, "
+                  "mg_anim.mbl)");
+    return;
+  }
+  if (std::string p = ArchiveProblem(state, Archive::Data); !p.empty())
+    ShowFatal(state, "Error!", kDataMissing, p);
+  std::string others;
+  for (Archive a : {Archive::Gra, Archive::Bgm, Archive::Anim}) {
+    if (std::string p = ArchiveProblem(state, a); !p.empty())
+      others += (others.empty() ? "" : "; ") + p;
+  }
+  if (!others.empty()) ShowFatal(state, "Error!", kDataMissing, others);
 }
 
 }  // namespace
@@ -46,9 +93,8 @@ void FormCreate(GameState& state, const StartupOptions& options) {
   state.SaveDir = ResolveSaveDir(options.gameDir, options.saveDir);
   ReadInstallSettings(state, *state.Services.Store, options.currentDir);
   if (state.Settings.GameDir == "NULL") {
-    ShowMessageBox(state, "Warning", "先にセットアップを実行してください。", MessageBoxButtons::Ok,
-                   MessageBoxIcon::Stop);
-    state.QuitRequested = true;
+    ShowFatal(state, "Warning", "先にセットアップを実行してください。",
+              "the setting GameDir is NULL: the installer has not run");
   }
   state.BoldStyle = true;
   InitialiseGame(state, options);
@@ -72,11 +118,11 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
 
   state.SoundDevicePresent = platform.SoundOutputPresent();
 
-  // Found as the archive reader finds them (a copy from a CD may have upper-case names).
-  auto present = [&](const char* name) { return fs::exists(GameFilePath(state.GameDir, name)); };
-  if (!present("mg_data.mbl")) ShowFatal(state, "Error!", kDataMissing);
-  if (!present("mg_gra.mbl") || !present("mg_bgm.mbl") || !present("mg_anim.mbl"))
-    ShowFatal(state, "Error!", kDataMissing);
+  // The archive indexes are read here, before the settings, so that the check of the required
+  // data can tell a missing archive from one that cannot be used. Files are found as the reader
+  // finds them (a copy from a CD may have upper-case names).
+  LoadArchiveIndexes(state, state.GameDir);
+  CheckRequiredArchives(state);
 
   int desktopWidth = 0, desktopHeight = 0;
   platform.GetDesktopSize(desktopWidth, desktopHeight);
@@ -90,8 +136,6 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   }
   ApplyTextFont(state);
 
-  // The archive indexes are read before the interface pictures are loaded from them.
-  LoadArchiveIndexes(state, state.GameDir);
   LoadInterfacePictures(state);
   platform.WindowSurface().Fill(0);
 

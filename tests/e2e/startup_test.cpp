@@ -48,7 +48,11 @@ TEST_F(StartupTest, MissingArchivesAreReportedAndTheWindowClosesWithoutTheQuesti
     game.Build();
     for (const auto& f : c.removed) game.RemoveFile(f);
     HeadlessRun run = game.Run("wait 1000\nquit\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    // Each message box is repeated on stderr, with what was found.
+    EXPECT_NE(run.err.find(std::string(kDataMissing) + " (" + c.removed[0] + ": missing"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(Texts(run), std::vector<std::string>(size_t(c.messages), kDataMissing))
         << c.removed[0];
     for (const auto& e : run.Events("msgbox")) EXPECT_EQ(e["caption"], "Error!");
@@ -65,6 +69,7 @@ TEST_F(StartupTest, GameDirNullAsksForTheSetUp) {
   EXPECT_EQ(boxes[0]["caption"], "Warning");
   EXPECT_EQ(boxes[0]["text"], "先にセットアップを実行してください。");
   EXPECT_LT(QuitTime(run), 100);
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(StartupTest, WithoutTheVectorUnitTheGameAsksWhetherToGoOn) {

@@ -51,7 +51,7 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(s.begin(), s.end());
 }
 
-RunResult Run(const std::vector<std::string>& argv) {
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& unsetEnv) {
   TempDir tmp;
   std::string outPath = tmp / "out", errPath = tmp / "err";
   pid_t pid = ::fork();
@@ -63,6 +63,7 @@ RunResult Run(const std::vector<std::string>& argv) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::dup2(in, 0);
+    for (const auto& name : unsetEnv) ::unsetenv(name.c_str());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

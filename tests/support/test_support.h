@@ -33,7 +33,8 @@ struct RunResult {
   std::string out;  // stdout
   std::string err;  // stderr
 };
-// Runs a program with arguments (no shell), capturing its output.
-RunResult Run(const std::vector<std::string>& argv);
+// Runs a program with arguments (no shell), capturing its output. `unsetEnv` names environment
+// variables the program must not see.
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& unsetEnv = {});
 
 }  // namespace hotaru::test

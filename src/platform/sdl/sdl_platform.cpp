@@ -79,6 +79,19 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL may fall back on a driver that shows nothing, and the game would run
+  // unseen for ever. Such a driver is used only when asked for by name (SDL_VIDEODRIVER), as
+  // the tests do.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  for (const char* invisible : {"dummy", "offscreen", "evdev"}) {
+    if (driver && SDL_strcasecmp(driver, invisible) == 0 &&
+        !(asked && SDL_strcasestr(asked, invisible))) {
+      error = std::string("no display: SDL chose the video driver \"") + driver + "\"";
+      SDL_Quit();
+      return nullptr;
+    }
+  }
   auto impl = std::make_unique<Impl>();
   impl->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                   kScreenHeight + kToolbarHeight,
