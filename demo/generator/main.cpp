@@ -10,6 +10,7 @@
 
 #include "interface.h"
 #include "pictures.h"
+#include "save_pictures.h"
 #include "resources/picture_codec.h"
 
 namespace {
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
   w.Picture("s_win", PlainPanel(), true, false);
   w.Picture("BACKLOG", BacklogArrows(), true, false);
   for (int n = 1; n <= 8; ++n) w.Picture("SW" + std::to_string(n), ChoiceList(n), true, false);
+  // The save and load screen.
+  w.Picture("sl_bg1", SaveScreenBackground(), true, true);
+  w.Picture("sv_parts", SaveScreenParts(), true, false);
   // The highlight sheet of the classroom's hot areas: the room brightened, and a "LOOK" tag at
   // the bottom right that the cabinet's highlight adds beside it.
   {

@@ -1,7 +1,7 @@
 // Synthesises the demo game's sounds as 16-bit PCM WAV files:
 //   hotaru-demo-sounds OUT_DIR
-// Voices V001-V003 (sung vowels), effects SE01 (chime), SE02 (knock) and SSE01 (the interface
-// click), the looping ambience AMB01 (rain, periodic so that it loops without a seam), and two
+// Voices V001-V003 (sung vowels), effects SE01 (chime), SE02 (knock), SSE01 (the interface
+// click), SSE05 and SSE06 (saved and loading: two notes rising and falling), the looping ambience AMB01 (rain, periodic so that it loops without a seam), and two
 // music tracks: M01 (stereo, a three-second intro, then a nine-second section that loops) and
 // M02 (mono, loops from its start). The build encodes each file with `hotaru-tool wady encode`
 // and packs the archives; the loop starts of the music are given there (M01: frame 66150,
@@ -174,6 +174,14 @@ Sound MusicTwo() {
   return s;
 }
 
+// Two short notes: rising when a game is saved, falling when one is loaded.
+Sound TwoNotes(double first, double second) {
+  Sound s(1, 0.5);
+  Note(s, 0.0, first, 0.25, 0.3, 0);
+  Note(s, 0.12, second, 0.35, 0.3, 0);
+  return s;
+}
+
 bool WriteWave(const std::filesystem::path& path, const Sound& s) {
   Bytes pcm(s.samples.size() * 2);
   for (size_t i = 0; i < s.samples.size(); ++i) {
@@ -201,6 +209,8 @@ int main(int argc, char** argv) {
             WriteWave(dir / "V003.wav", Voice(200, 0.3, 500, 900, 0.9)) &&
             WriteWave(dir / "SE01.wav", Chime()) && WriteWave(dir / "SE02.wav", Knock()) &&
             WriteWave(dir / "SSE01.wav", Click()) &&
+            WriteWave(dir / "SSE05.wav", TwoNotes(76, 83)) &&
+            WriteWave(dir / "SSE06.wav", TwoNotes(83, 76)) &&
             WriteWave(dir / "AMB01.wav", Rain()) && WriteWave(dir / "M01.wav", MusicOne()) &&
             WriteWave(dir / "M02.wav", MusicTwo());
   if (!ok) {

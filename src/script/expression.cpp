@@ -47,6 +47,7 @@ void Assign(GameState& state, std::string_view text) {
     if (!item.isFlag) {
       SetValue(state, item.valueIndex, value);
       if (item.valueIndex == kValueS + SaveEnable) OnSaveEnableChanged(state);
+      if (item.valueIndex == kValueS + AutoLevelValue) OnAutoLevelValueChanged(state);
     } else if (value == 0) {
       ClearFlag(state, item.flagSpace, item.flagNumber);
     } else if (value == 1) {

@@ -1,7 +1,10 @@
 #include "script/variables.h"
 
+#include <algorithm>
+
 #include "shell/game_state.h"
 #include "system/toolbar.h"
+#include "text/message_window.h"
 
 namespace hotaru {
 namespace {
@@ -58,5 +61,16 @@ bool SetValue(GameState& state, int index, int32_t value) {
 }
 
 void OnSaveEnableChanged(GameState& state) { UpdateToolbar(state); }
+
+void OnAutoLevelValueChanged(GameState& state) {
+  int32_t& value = state.Vars.S(AutoLevelValue);
+  value = std::clamp(value, 0, 10);
+  if (value == state.AutoLevel) return;
+  state.AutoLevel = value;
+  state.SaveCaptionBlue = value != 0;  // the tool bar follows on its next refresh
+  state.ButtonStates[kButtonAuto - 1] = value != 0 ? kButtonLit : kButtonNormal;
+  DrawAutoIndicator(state, 2);
+  DrawButtons(state, 1);
+}
 
 }  // namespace hotaru

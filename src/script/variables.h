@@ -29,4 +29,9 @@ bool SetValue(GameState& state, int index, int32_t value);
 // this so the buttons follow at once.
 void OnSaveEnableChanged(GameState& state);
 
+// S026 is AutoLevel: a script (or a loaded save) that sets it switches auto mode on at that level
+// (1..10) or off (0), with the indicator, the auto button and the tool bar's caption. The value is
+// kept within 0..10.
+void OnAutoLevelValueChanged(GameState& state);
+
 }  // namespace hotaru

@@ -19,6 +19,7 @@
 #include "script/variable_store.h"
 #include "shell/settings.h"
 #include "system/input_state.h"
+#include "system/save_screen_state.h"
 #include "system/screens.h"
 #include "text/choice_state.h"
 #include "text/text_state.h"
@@ -104,6 +105,7 @@ struct GameState {
   TextState Text;
   ChoiceState Choice;
   InputState Input;
+  SaveScreenState SaveScreen;
   SoundState Sound;
 
   EngineServices Services;

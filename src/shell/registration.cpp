@@ -5,6 +5,7 @@
 #include "shell/shell_commands.h"
 #include "shell/story_mode.h"
 #include "system/overlays.h"
+#include "system/save_screen.h"
 #include "text/message_window.h"
 
 namespace hotaru {
@@ -13,6 +14,7 @@ EngineTables RegisteredTables() {
   EngineTables tables;
   RegisterMessageWindow(tables.ScreenOverlays);
   RegisterSystemOverlays(tables.Screens);
+  RegisterSaveScreen(tables);
   RegisterStoryModes(tables.Screens);
   RegisterModes(tables);
   RegisterShellCommands(tables.Commands);

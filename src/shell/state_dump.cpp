@@ -138,6 +138,23 @@ json DumpState(const GameState& state) {
   j["PromptYes"] = state.Input.PromptYes;
   j["ToolbarEnabled"] = state.Input.ToolbarEnabled;
   j["MenuOpen"] = state.Input.MenuOpen;
+  // The save and load screen, as it counts the slots.
+  const SaveScreenState& saves = state.SaveScreen;
+  j["SaveScreenMode"] = saves.SaveMode;
+  j["SelectedSlot"] = saves.SelectedSlot;
+  j["HoverTarget"] = saves.HoverTarget;
+  j["DragArmed"] = saves.DragArmed;
+  json used = json::array();
+  json captions = json::object();
+  for (size_t i = 0; i < saves.SlotUsed.size(); ++i) {
+    if (!saves.SlotUsed[i]) continue;
+    used.push_back(i + 1);
+    json texts = json::array();
+    for (const std::string& text : saves.SlotCaption[i]) texts.push_back(Utf8(text));
+    captions[std::to_string(i + 1)] = texts;
+  }
+  j["SlotUsed"] = used;
+  j["SlotCaptions"] = captions;
   j["BacklogCount"] = state.Text.BacklogCount;
   j["BacklogScroll"] = state.Text.BacklogScroll;
   json choices = json::array();

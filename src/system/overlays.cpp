@@ -71,18 +71,6 @@ bool BacklogAction(GameState& state, PlayerAction action) {
   }
 }
 
-// --- The save and load screen ---------------------------------------------------------------
-// Its place in the stack: while SaveLoadScreen is set, nothing below sees input, the timer stops
-// and the idle pass stops once the screen is fully shown (2). The screen's own handlers take
-// this row over.
-
-bool SaveScreenOpen(const GameState& state) {
-  return state.SaveLoadScreen != 0;
-}
-bool SaveScreenShown(const GameState& state) {
-  return state.SaveLoadScreen == 2;
-}
-
 }  // namespace
 
 void RegisterSystemOverlays(ScreenTable& table) {
@@ -112,16 +100,6 @@ void RegisterSystemOverlays(ScreenTable& table) {
                      .Press = BacklogPress,
                      .Wheel = ScrollBacklog,
                      .Action = BacklogAction});
-  AddOverlay(table, {.Name = "save screen",
-                     .Rank = kRankSaveScreen,
-                     .IsOpen = SaveScreenOpen,
-                     .HoldsIdle = SaveScreenShown,
-                     .HoldsTimer = Always,
-                     .PointerMove = IgnorePointer,
-                     .Press = IgnoreButton,
-                     .Release = IgnoreButton,
-                     .Wheel = IgnoreWheel,
-                     .Action = TakeKeys});
 }
 
 }  // namespace hotaru

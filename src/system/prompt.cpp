@@ -6,6 +6,7 @@
 #include "shell/game_state.h"
 #include "system/save_files.h"
 #include "system/save_game.h"
+#include "system/save_screen.h"
 #include "system/screens.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
@@ -56,7 +57,7 @@ void ReturnToTitle(GameState& state) {
   FindScript(state, "main2", kLoadMain);
   state.InteractionKind = 0;
   state.ClickWait = 0;
-  state.SaveLoadScreen = 0;
+  if (state.SaveLoadScreen != 0) CloseSaveScreen(state);
   SetGameMode(state, kModeScript);
 }
 
@@ -120,7 +121,7 @@ void PromptClick(GameState& state, bool rightButton) {
         ReturnToTitle(state);
         break;
       case kPromptSaveScreen:
-        Trace(state, 3, "not yet: save screen confirmation");
+        SaveScreenConfirmed(state);
         break;
       default:
         break;

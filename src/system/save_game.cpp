@@ -8,13 +8,14 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "script/script_memory.h"
+#include "script/variables.h"
 #include "shell/game_state.h"
-#include "shell/main_loop.h"
 #include "system/global_data.h"
 #include "system/save_banner.h"
 #include "system/save_codec.h"
 #include "system/save_files.h"
 #include "system/save_state.h"
+#include "system/screens.h"
 #include "system/skip_auto.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
@@ -45,9 +46,15 @@ bool Refuse(GameState& state, int slot, const std::string& why) {
 
 // Steps 10 to 13 of a load: the screen, the script, the read mark, the looping effect.
 void Resume(GameState& state, const SaveFile& file, int slot) {
-  RebuildLayersFromNames(state);
-  UpdateScreen(state, kLoadTransition);
-  PrepareWaitCursor(state);
+  // The map rebuilds itself when it becomes the mode again (its row's Enter, from V900-V902);
+  // the story, and a mode without a row of its own, show the layers of the stored names.
+  const int32_t mode = file.Registers.GameMode;
+  SetGameMode(state, mode);
+  if (!CurrentMode(state).Enter) {
+    RebuildLayersFromNames(state);
+    UpdateScreen(state, kLoadTransition);
+    PrepareWaitCursor(state);
+  }
 
   ScriptState& script = state.Script;
   FindScript(state, script.CurrentScriptName, kLoadMain);
@@ -116,7 +123,10 @@ bool LoadGame(GameState& state, int slot, bool showBanner) {
   StopSkipAndAuto(state, true);
   StopVoice(state);
   StopLoopEffect(state);
-  if (state.GameMode == kModeMap) SetGameMode(state, kModeScript);
+  // Leaving a special screen (the map) goes through its row; the hidden-window view keeps
+  // nothing a load needs.
+  SetGameMode(state, kModeScript);
+  state.Input.HiddenScreen = Bitmap();
   state.InteractionKind = kInteractionNone;
   state.EffectBusy = true;
   state.Script.ScriptRunning = false;
@@ -131,10 +141,9 @@ bool LoadGame(GameState& state, int slot, bool showBanner) {
   state.Script.PageFastForward = false;
   state.Script.PendingText.clear();
   state.Script.PendingPos = 0;
-  const int32_t mode = file.Registers.GameMode;
-  file.Registers.GameMode = state.GameMode;
   RestoreSave(state, file);
-  SetGameMode(state, mode);
+  OnAutoLevelValueChanged(state);  // S026 is AutoLevel, restored either way
+  state.GameMode = kModeScript;    // the stored mode is entered once the rest is back (Resume)
   state.InteractionKind = kInteractionNone;
   SetNameField(state.NameSlots[0], state.Settings.PlayerName);
   state.Vars.S(VoiceVariant) = state.Settings.PlayerName != kDefaultPlayerName ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"
 #include "system/prompt.h"
+#include "system/save_screen.h"
 #include "system/skip_auto.h"
 #include "text/ui_text.h"
 #include "tools/dev_trace.h"
@@ -181,10 +182,10 @@ void ToolbarButtonClick(GameState& state, ToolbarButton button) {
       UpdateToolbar(state);
       return;
     case ToolbarButton::Load:
-      if (state.Input.ToolbarEnabled[kToolLoad]) Trace(state, 3, "not yet: load screen");
+      if (state.Input.ToolbarEnabled[kToolLoad]) OpenSaveScreen(state, false);
       return;
     case ToolbarButton::Save:
-      if (state.Input.ToolbarEnabled[kToolSave]) Trace(state, 3, "not yet: save screen");
+      if (state.Input.ToolbarEnabled[kToolSave]) OpenSaveScreen(state, true);
       return;
     case ToolbarButton::Settings:
       if (!state.Input.ToolbarEnabled[kToolSettings]) return;

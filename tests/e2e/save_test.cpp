@@ -284,6 +284,31 @@ TEST_F(SaveTest, TheBannerTintsTheBandAndGoesAway) {
   EXPECT_EQ(*after, *before);
 }
 
+TEST_F(SaveTest, S026IsAutoLevelBothWays) {
+  // The script switches auto mode on by S026: the one-character page turns by itself.
+  game.AddScript("main", "!S026=3\nあ\n\\\nい\n\\\n");
+  game.Build();
+  // A click ends auto mode (it does not press the button); the next one saves.
+  HeadlessRun run = Play("wait 1000\nstate @/auto.json\nclick 707 514\nstate @/off.json\n" +
+                         std::string(kQuickSave));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto autoOn = S("auto.json");
+  EXPECT_EQ(autoOn["AutoLevel"], 3);
+  EXPECT_EQ(autoOn["PageText"][0], "  い");
+  EXPECT_EQ(autoOn["ButtonStates"][1], 1);  // the auto button is lit
+  EXPECT_EQ(S("off.json")["AutoLevel"], 0);
+  EXPECT_EQ(S("off.json")["S"][26], 0);
+  // A save ends auto mode first; a slot holding S026 = 4 switches it on when it is loaded.
+  Bytes slot = ReadBytes(Slot(21));
+  ASSERT_EQ(slot.size(), kSaveFileSize);
+  EXPECT_EQ(ReadS32(&slot[5216 + 4 * 26]), 0);
+  WriteU32(&slot[5216 + 4 * 26], 4);
+  WriteBytes(Slot(21), slot);
+  Play(std::string("idle\nclick 10 10\n") + kQuickLoad + "state @/loaded.json\n");
+  EXPECT_EQ(S("loaded.json")["AutoLevel"], 4);
+  EXPECT_EQ(S("loaded.json")["S"][26], 4);
+}
+
 TEST_F(SaveTest, ABadDateIsRefused) {
   game.AddScript("main", "あ\n\\\n");
   game.Build();

@@ -467,7 +467,7 @@ TEST_F(PlayTest, BackToTheTitleRunsMainTwo) {
   EXPECT_FALSE(state->Text.WindowVisible);
 }
 
-TEST_F(PlayTest, ToolbarFollowsSaveEnableAndSaysWhatIsNotThereYet) {
+TEST_F(PlayTest, ToolbarFollowsSaveEnable) {
   Script("!S000=1\n");
   state->Vars.S(SaveEnable) = 0;
   UpdateToolbar(*state);
@@ -479,14 +479,15 @@ TEST_F(PlayTest, ToolbarFollowsSaveEnableAndSaysWhatIsNotThereYet) {
   e.type = InputEvent::Type::Toolbar;
   e.toolbar = ToolbarButton::Save;
   HandleInput(*state, e);
+  EXPECT_EQ(state->SaveLoadScreen, 0);  // saving is refused
   e.toolbar = ToolbarButton::Load;
   HandleInput(*state, e);
+  EXPECT_EQ(state->SaveLoadScreen, 2);  // the load screen opened
+  EXPECT_FALSE(state->SaveScreen.SaveMode);
+  EXPECT_FALSE(state->Input.ToolbarEnabled[kToolLoad]);
   e.toolbar = ToolbarButton::Settings;
   HandleInput(*state, e);
-  const std::string t = TraceText();
-  EXPECT_EQ(t.find("not yet: save screen"), std::string::npos);
-  EXPECT_NE(t.find("not yet: load screen"), std::string::npos);
-  EXPECT_NE(t.find("not yet: settings dialog"), std::string::npos);
+  EXPECT_NE(TraceText().find("not yet: settings dialog"), std::string::npos);
 }
 
 TEST_F(PlayTest, ToolbarFollowsEffectsAndAutoModeWithoutBeingAsked) {
