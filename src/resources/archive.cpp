@@ -159,4 +159,42 @@ std::optional<Bytes> ReadNamedEntry(const ArchiveIndex& index, std::string_view 
   return ReadEntry(index, index.Find(name));
 }
 
+EntryStream::~EntryStream() { Close(); }
+
+void EntryStream::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  size_ = offset_ = 0;
+}
+
+bool EntryStream::Open(const ArchiveIndex& index, int entry) {
+  Close();
+  if (!index.IsUsable(entry) || index.ScriptLayout) return false;
+  file_ = std::fopen(index.Path.c_str(), "rb");
+  if (!file_) return false;
+  offset_ = index.Offsets[size_t(entry)];
+  size_ = index.Sizes[size_t(entry)];
+  path_ = index.Path;
+  const auto fileSize = FileSize(file_);
+  if (!fileSize || offset_ + size_ > *fileSize) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool EntryStream::Read(uint64_t pos, size_t n, Bytes& out) {
+  out.clear();
+  if (!file_ || pos > size_ || n > size_ - pos) return false;
+  const uint64_t at = offset_ + pos;
+  if (at > uint64_t(std::numeric_limits<long>::max()) || std::fseek(file_, long(at), SEEK_SET) != 0)
+    return false;
+  out.resize(n);
+  if (std::fread(out.data(), 1, n, file_) != n) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace hotaru

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,33 @@ std::optional<Bytes> ReadEntry(const ArchiveIndex& index, int entry);
 // start is at or past the end). For readers that stream an entry (music) or read a piece of it.
 std::optional<Bytes> ReadEntryPart(const ArchiveIndex& index, int entry, uint64_t start,
                                    size_t length);
+// One entry read piece by piece from its archive file, kept open while the reader works through
+// it (the frames of an animation). Reads never leave the entry.
+class EntryStream {
+ public:
+  EntryStream() = default;
+  ~EntryStream();
+  EntryStream(const EntryStream&) = delete;
+  EntryStream& operator=(const EntryStream&) = delete;
+
+  // Opens the archive file at the entry; false when the entry is refused, the file cannot be
+  // opened, or it no longer holds the whole entry.
+  bool Open(const ArchiveIndex& index, int entry);
+  void Close();
+  uint64_t Size() const { return size_; }
+  // Where the entry starts in the archive file, and the file.
+  uint64_t FileOffset() const { return offset_; }
+  const std::string& Path() const { return path_; }
+  // The n bytes at pos within the entry, into `out` (its memory reused); false, with `out`
+  // emptied, when they pass the entry's end or cannot be read.
+  bool Read(uint64_t pos, size_t n, Bytes& out);
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  uint64_t offset_ = 0, size_ = 0;
+};
+
 // Find followed by ReadEntry.
 std::optional<Bytes> ReadNamedEntry(const ArchiveIndex& index, std::string_view name);
 

@@ -40,6 +40,7 @@ enum SystemValue : int {
   FigureState = 23,
   AutoLevelValue = 26,
   AutoLevelMemory = 27,
+  AnimationSkipped = 40,
   IndicatorX = 50,
   IndicatorY = 51,
   ClearCount = 100,

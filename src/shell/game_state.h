@@ -13,6 +13,9 @@
 #include "common/rng.h"
 #include "graphics/layer_state.h"
 #include "graphics/screen_overlays.h"
+#include "modes/animation/animation_state.h"
+#include "modes/objects/object_state.h"
+#include "modes/staff_roll/roll_state.h"
 #include "resources/archive_index.h"
 #include "script/command_hooks.h"
 #include "script/script_state.h"
@@ -107,6 +110,10 @@ struct GameState {
   InputState Input;
   SaveScreenState SaveScreen;
   SoundState Sound;
+  AnimationState Anim;
+  ObjectState Objects;
+  RollState Roll;
+  EndingScrollState EndingScroll;
 
   EngineServices Services;
   EngineTables Tables = RegisteredTables();
