@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   std::string saveDir, inputPath, tracePath, audioOut, startDate;
   bool headless = false, realtime = false;
   int cpuLevel = -1;
+  uint32_t frameCost = 0;
   app.add_option("--game", gameDir, "folder of the game's archives (default: the current folder)");
   app.add_flag("--headless", headless, "run without a window (virtual clock; see docs/headless.md)");
   app.add_option("--input", inputPath, "headless: file of input commands, one a line");
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
   app.add_option("--cpu-level", cpuLevel, "force the processor level (2: vector kernels; below 2: "
                                           "the fallbacks)")
       ->check(CLI::Range(0, 2));
+  app.add_option("--frame-cost", frameCost,
+                 "headless: every update of the window costs this many ms of virtual time, as "
+                 "on a slow machine (animations then drop frames)")
+      ->check(CLI::Range(0, 10000));
   app.add_option("--audio-out", audioOut, "headless: write everything the mixer plays to a WAV file");
   try {
     app.parse(argc, argv);
@@ -89,8 +94,11 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (!headless && (!inputPath.empty() || realtime || !audioOut.empty() || !startDate.empty())) {
-    std::fprintf(stderr, "hotaru: --input, --realtime, --audio-out and --date need --headless\n");
+  if (!headless && (!inputPath.empty() || realtime || !audioOut.empty() || !startDate.empty() ||
+                    frameCost != 0)) {
+    std::fprintf(stderr,
+                 "hotaru: --input, --realtime, --audio-out, --date and --frame-cost need "
+                 "--headless\n");
     return 2;
   }
   std::optional<CalendarTime> start;
@@ -167,6 +175,7 @@ int main(int argc, char** argv) {
     HeadlessPlatform::Options po;
     po.realtime = realtime;
     po.startDate = start;
+    po.presentCostMs = frameCost;
     HeadlessPlatform platform(po);
     if (!audioOut.empty() && !platform.NullAudio().SetCaptureFile(audioOut)) {
       std::fprintf(stderr, "hotaru: cannot write the audio file %s\n", audioOut.c_str());

@@ -394,13 +394,20 @@ CommandResult Scroll(GameState& state, std::string_view arg) {
 SCREEN(SelTree, kCmdSelTree, EndStep)
 SCREEN(MapSel, kCmdMapSel, EndStep)
 SCREEN(Roll, kCmdRoll, EndStep)
-SCREEN(Anim, kCmdAnim, EndStep)
 SCREEN(SetName, kCmdSetName, EndStep)
 SCREEN(Viewer, kCmdViewer, EndStep)
 SCREEN(Obj, kCmdObj, NextLine)
 SCREEN(SRoll, kCmdSRoll, EndStep)
 SCREEN(Kaisou, kCmdKaisou, EndStep)
 #undef SCREEN
+
+// An animation holds the window as a transition does: a close asked meanwhile is asked after it.
+CommandResult Anim(GameState& state, std::string_view arg) {
+  const CommandResult result = Registered(state, kCmdAnim, arg, CommandResult::EndStep);
+  if (state.SkipRequest == 2) AskCloseAfterTransition(state);
+  state.SkipRequest = 0;
+  return result;
+}
 
 CommandResult MapSelCommand(GameState& state, std::string_view arg) {
   StopSkipAndAuto(state, false);

@@ -154,6 +154,10 @@ std::string ParseLine(const std::vector<std::string>& w, AutomationCommand& c) {
     c.kind = Kind::Quit;
     return argc == 0 ? std::string() : "quit takes no arguments";
   }
+  if (verb == "repaint") {
+    c.kind = Kind::Repaint;
+    return argc == 0 ? std::string() : "repaint takes no arguments";
+  }
   return "unknown command " + verb;
 }
 
@@ -263,6 +267,7 @@ bool Automation::Step(const AutomationCommand& c) {
     case Kind::State:
       return !state_ || WriteResult(c, DumpState(*state_).dump(1) + '\n');
     case Kind::Quit: platform_.InjectClose(); return true;
+    case Kind::Repaint: platform_.InjectPaint(); return true;
   }
   return true;
 }

@@ -16,7 +16,7 @@ struct GameState;
 struct AutomationCommand {
   enum class Kind {
     Wait, Idle, Click, Press, Release, DoubleClick, Move, Wheel, Key, Pad, Toolbar, Menu, Answer,
-    Snap, State, Quit
+    Snap, State, Quit, Repaint
   };
   Kind kind = Kind::Wait;
   int line = 0;  // in the input file

@@ -67,7 +67,8 @@ bool WaitsForPlayer(const GameState& state) {
   int mode = state.GameMode;
   return (state.ClickWait != 0 && state.TextWaitTicks == 0) || state.InteractionKind != 0 ||
          state.PromptKind != 0 || state.Text.BacklogOpen || state.SaveLoadScreen == 2 ||
-         mode == 1 || mode == 4 || mode == 6 || mode == 8 || finished || state.WindowClosed;
+         mode == 1 || mode == 4 || mode == 6 || mode == 8 || finished || state.WindowClosed ||
+         (mode == kModeStaffRoll && s.ScriptPos >= s.ScriptLength && !state.Roll.EndRequest);
 }
 
 json DumpState(const GameState& state) {
@@ -163,6 +164,26 @@ json DumpState(const GameState& state) {
   j["Choices"] = choices;
   j["HoveredChoice"] = state.Choice.HoveredChoice;
   j["CancelLabel"] = Utf8(state.Choice.CancelLabel);
+
+  // Staff roll, ending scroll, animations and objects.
+  const RollState& roll = state.Roll;
+  j["RollLayout"] = roll.Layout;
+  j["RollLine"] = roll.LineNo;
+  j["RollColumn"] = roll.ColumnNo;
+  j["RollWaitUntil"] = roll.WaitUntil;
+  j["RollPanel"] = {roll.PanelX, roll.PanelY};
+  j["ScrollY"] = state.EndingScroll.ScrollY;
+  j["AnimName"] = Utf8(state.Anim.Name);
+  j["AnimFrame"] = state.Anim.Frame;
+  j["AnimDropped"] = state.Anim.Dropped;
+  json objects = json::array();
+  for (int n = 0; n < kObjectSlots; ++n) {
+    const ObjectSlot& slot = state.Objects.Slots[size_t(n)];
+    if (slot.Allocated)
+      objects.push_back({{"slot", n}, {"width", slot.Work.Width}, {"height", slot.Work.Height}});
+  }
+  j["Objects"] = objects;
+  j["FrameBuffer"] = state.Objects.HasFrameBuffer;
   return j;
 }
 

@@ -33,6 +33,10 @@ void TestGame::AddPicture(const std::string& name, const Bitmap& picture) {
   pictures_[name] = picture;
 }
 
+void TestGame::AddEntry(const std::string& archive, const std::string& name, const Bytes& data) {
+  entries_[archive][name] = data;
+}
+
 void TestGame::AddSetting(const std::string& line) { settings_ += line + "\n"; }
 
 void TestGame::Build() {
@@ -60,8 +64,17 @@ void TestGame::Build() {
                                      "--from", Path("pictures")});
     ASSERT_EQ(p.exitCode, 0) << p.err;
   }
+  for (const auto& [archive, entries] : entries_) {
+    const std::string folder = Path("entries/" + archive);
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, data] : entries) WriteBytes(folder + "/" + name, data);
+    RunResult p = hotaru::test::Run(
+        {HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + archive, "--from", folder});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+  }
   for (const char* name : {"mg_gra.mbl", "mg_bgm.mbl", "mg_anim.mbl"}) {
     if (std::string(name) == "mg_gra.mbl" && !pictures_.empty()) continue;
+    if (entries_.count(name)) continue;
     RunResult e = hotaru::test::Run({HOTARU_TOOL_BIN, "mbl", "pack", GameDir() + "/" + name});
     ASSERT_EQ(e.exitCode, 0) << e.err;
   }

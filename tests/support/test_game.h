@@ -31,6 +31,8 @@ class TestGame {
   void AddDefinition(const std::string& name, const std::string& source);
   // A picture packed into mg_gra.mbl (compressed picture format).
   void AddPicture(const std::string& name, const Bitmap& picture);
+  // An entry of any other archive ("mg_anim.mbl", "mg_gjp.mbl", ...), stored as given.
+  void AddEntry(const std::string& archive, const std::string& name, const Bytes& data);
   // Settings lines ("Name = value") written into the settings file before a run.
   void AddSetting(const std::string& line);
   // Packs the archives: mg_data.mbl from the scripts, mg_gra.mbl from the pictures, the other
@@ -53,6 +55,7 @@ class TestGame {
   std::map<std::string, std::string> scripts_;
   std::map<std::string, std::string> definitions_;
   std::map<std::string, Bitmap> pictures_;
+  std::map<std::string, std::map<std::string, Bytes>> entries_;  // by archive, then name
   std::string settings_;
 };
 

@@ -233,4 +233,11 @@ void PlayAnimation(GameState& state, std::string_view argument) {
   Player(state, stream, parsed, args).Run();
 }
 
+void RegisterAnimation(EngineTables& tables) {
+  RegisterCommand(tables.Commands, "anim", [](GameState& state, std::string_view arg) {
+    PlayAnimation(state, arg);
+    return CommandResult::EndStep;
+  });
+}
+
 }  // namespace hotaru

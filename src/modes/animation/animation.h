@@ -10,6 +10,10 @@
 namespace hotaru {
 
 struct GameState;
+struct EngineTables;
+
+// The command "anim".
+void RegisterAnimation(EngineTables& tables);
 
 // "name,x,y,skippable": x and y read leniently, skippable an expression. With skippable non-zero a
 // click (or a close request) ends the animation with S040 = 1; the last frame is shown either way

@@ -16,7 +16,7 @@
 #include "script/definition_list.h"
 #include "script/variables.h"
 #include "shell/game_state.h"
-#include "shell/main_loop.h"
+#include "system/screens.h"
 #include "tools/dev_trace.h"
 
 namespace hotaru {
@@ -92,10 +92,10 @@ void RunEndingScroll(GameState& state) {
   ShowEndingPicture(state, pictures[0]);
   ShowOnWindow(state.Layers.ScreenSurface);
   SetMusic(state, kMusic);
-  TraceEvent(state, "sroll", {{"lines", lines}});
+  TraceEvent(state, "sroll", {{"action", "start"}, {"lines", lines}});
   StartFrameClock(state);
 
-  int shown = 0;
+  int shown = 0, drawn = -1;
   const int last = kLinePitch * lines - 240;
   int32_t& y = state.EndingScroll.ScrollY;
   for (y = 0; y < last;) {
@@ -104,11 +104,13 @@ void RunEndingScroll(GameState& state) {
       ShowEndingPicture(state, pictures[size_t(shown)]);
     }
     DrawTextColumn(text, y);
+    drawn = y;
     platform.Present();
     platform.ProcessMessages();
     if (Stopped(state)) break;
     y += WaitFrame(state, kPixelMs);
   }
+  TraceEvent(state, "sroll", {{"action", "end"}, {"lastRow", drawn}, {"picture", shown}});
   if (!state.WindowClosed && !platform.TerminateRequested()) {
     y = last;
     DrawTextColumn(text, y);
@@ -122,6 +124,17 @@ void RunEndingScroll(GameState& state) {
 
 void EndingScrollClick(GameState& state) {
   if (TestFlag(state, FlagSpace::E, kEndFlag)) state.EndingScroll.EndRequest = true;
+}
+
+void RegisterEndingScroll(EngineTables& tables) {
+  RegisterMode(tables.Screens, kModeTextRoll,
+               {.Name = "ending scroll", .Press = [](GameState& state, MouseButton, int, int) {
+                  EndingScrollClick(state);
+                }});
+  RegisterCommand(tables.Commands, "sroll", [](GameState& state, std::string_view) {
+    RunEndingScroll(state);
+    return CommandResult::EndStep;
+  });
 }
 
 }  // namespace hotaru

@@ -8,6 +8,10 @@
 namespace hotaru {
 
 struct GameState;
+struct EngineTables;
+
+// The ending scroll's game mode and its command "sroll".
+void RegisterEndingScroll(EngineTables& tables);
 
 void RunEndingScroll(GameState& state);
 // A click while the scroll runs.

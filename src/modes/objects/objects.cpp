@@ -64,8 +64,8 @@ void Compose(ObjectSlot& slot, const Bitmap& target, int x, int y) {
   CopyRect(work, 0, 0, target, x, y, work.Width, work.Height);
   const size_t bytes = size_t(work.Stride());
   for (int j = 0; j < work.Height; ++j) {
-    MaskedBlendRow(work.Row(j), slot.Picture.Row(j), slot.Picture.Row(j + work.Height),
-                   work.Row(j), bytes);
+    MaskedBlendRow(work.Row(j), slot.Picture.Row(j), slot.Picture.Row(j + work.Height), work.Row(j),
+                   bytes);
   }
 }
 
@@ -92,8 +92,6 @@ void OnWindow(GameState& state, ObjectSlot& slot, const ObjectCommand& c, const 
 }
 
 }  // namespace
-
-void InitObjects(GameState& state) { state.Objects = ObjectState{}; }
 
 void RunObjectCommand(GameState& state, std::string_view text) {
   const ObjectCommand c = ParseObjectCommand(text);
@@ -151,6 +149,13 @@ void RunObjectCommand(GameState& state, std::string_view text) {
       return;
   }
   TraceObject(state, c.name, -1);
+}
+
+void RegisterObjects(EngineTables& tables) {
+  RegisterCommand(tables.Commands, "obj_", [](GameState& state, std::string_view text) {
+    RunObjectCommand(state, text);
+    return CommandResult::NextLine;
+  });
 }
 
 }  // namespace hotaru

@@ -15,13 +15,14 @@
 namespace hotaru {
 
 struct GameState;
+struct EngineTables;
+
+// The command "obj_".
+void RegisterObjects(EngineTables& tables);
 
 // The text after "obj_": "load N,picture", "del N", "set N,x,y[,wait]", "fix N,x,y[,wait]",
 // "era N,x,y[,wait]", "b_make", "b_end", "b_reset", "b_set N,x,y", "b_show". N, x, y and wait
 // are expressions. Unknown sub-commands and object numbers outside 0..31 do nothing (traced).
 void RunObjectCommand(GameState& state, std::string_view text);
-
-// All slots free and no frame buffer (start-up).
-void InitObjects(GameState& state);
 
 }  // namespace hotaru

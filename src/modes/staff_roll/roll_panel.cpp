@@ -19,8 +19,12 @@ void ClearRect(Bitmap& b, int x, int y, int w, int h) {
   for (int r = 0; r < h; ++r) std::memset(b.At(x, y + r), 0, size_t(std::max(w, 0)) * 3);
 }
 
-int CellX(int slot) { return kRollCell * (slot % kRollColumns); }
-int CellY(int slot) { return kRollCell * (slot / kRollColumns); }
+int CellX(int slot) {
+  return kRollCell * (slot % kRollColumns);
+}
+int CellY(int slot) {
+  return kRollCell * (slot / kRollColumns);
+}
 
 }  // namespace
 
@@ -102,8 +106,7 @@ bool DrawZoomStep(const Bitmap& zoomStrip, const RollCodes& codes, int k, Bitmap
   return drew;
 }
 
-bool DrawCornerWipeStep(const Bitmap& textStrip, const RollCodes& codes, int k,
-                        Bitmap& panelText) {
+bool DrawCornerWipeStep(const Bitmap& textStrip, const RollCodes& codes, int k, Bitmap& panelText) {
   bool drew = false;
   for (int slot = 0; slot < kRollSlots; ++slot) {
     const int v = k - slot;

@@ -33,8 +33,7 @@ Bitmap BuildZoomStrip(const Bitmap& textStrip, const RollCodes& codes);
 bool DrawZoomStep(const Bitmap& zoomStrip, const RollCodes& codes, int k, Bitmap& panelText);
 // Layout 5, step k: every slot i with a character and v = k - i in 1..12 gets its cell cleared
 // and the character's bottom-right 2v x 2v pixels in the cell's top-left corner.
-bool DrawCornerWipeStep(const Bitmap& textStrip, const RollCodes& codes, int k,
-                        Bitmap& panelText);
+bool DrawCornerWipeStep(const Bitmap& textStrip, const RollCodes& codes, int k, Bitmap& panelText);
 // Layout 2: the panel text cleared, the 288x192 image stretched into (2v, v)-(288 - 2v, 192 - v).
 void DrawBlockZoom(const Bitmap& textImage, int v, Bitmap& panelText);
 // Layout 3: cleared, then each 24-row band's top v rows drawn at the band's bottom.

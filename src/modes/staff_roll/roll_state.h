@@ -30,9 +30,9 @@ struct RollState {
   Bitmap PanelText;  // 296x200: the text as shown now, white on black
   Bitmap Panel;      // 296x200: the panel as presented on the window
   int32_t PanelX = 0, PanelY = 0;
-  uint32_t Start = 0;        // clock when the roll began
-  int32_t WaitUntil = 0;     // ms after Start before the roll goes on; 0 no wait
-  bool EndRequest = false;   // a click or "end"
+  uint32_t Start = 0;       // clock when the roll began
+  int32_t WaitUntil = 0;    // ms after Start before the roll goes on; 0 no wait
+  bool EndRequest = false;  // a click or "end"
 };
 
 // The ending scroll's state while it runs (GameMode text roll).

@@ -17,8 +17,7 @@
 #include "script/number_text.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
-#include "shell/main_loop.h"
-#include "system/skip_auto.h"
+#include "system/screens.h"
 #include "tools/dev_trace.h"
 
 namespace hotaru {
@@ -34,7 +33,9 @@ constexpr int kSlotEffectLastK = 108;
 // The roll's text: ＭＳ 明朝, 24 pixels, bold, white on black.
 const TextStyle kRollTextStyle{kFaceMincho, true, kRollCell, true};
 
-bool StripLayout(int layout) { return layout == 1 || layout == 5; }
+bool StripLayout(int layout) {
+  return layout == 1 || layout == 5;
+}
 
 void PrepareTextSource(RollState& roll) {
   if (StripLayout(roll.Layout))
@@ -45,8 +46,7 @@ void PrepareTextSource(RollState& roll) {
 
 void TraceRoll(GameState& state, std::string_view command, std::string_view arg) {
   if (!Tracing(state)) return;
-  TraceEvent(state, "roll",
-             {{"command", std::string(command)}, {"arg", sjis::ToUtf8Lossy(arg)}});
+  TraceEvent(state, "roll", {{"command", std::string(command)}, {"arg", sjis::ToUtf8Lossy(arg)}});
 }
 
 // The panel presented on the window: background, shadow and text.
@@ -109,7 +109,8 @@ void RunEffect(GameState& state, bool appear) {
           return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if ((appear && roll.Layout != 3 && roll.Layout != 4) || (!appear && roll.Layout == 2)) {
     roll.LineNo = 0;
@@ -130,8 +131,8 @@ void DrawTextLine(GameState& state, std::string_view text) {
       }
       roll.CharCodes[size_t(slot)] = c.code;
       if (c.code == 0) continue;
-      CopyRect(roll.TextSource, 0, kRollCell * slot, Bitmap(kRollCell, kRollCell), 0, 0,
-               kRollCell, kRollCell);
+      CopyRect(roll.TextSource, 0, kRollCell * slot, Bitmap(kRollCell, kRollCell), 0, 0, kRollCell,
+               kRollCell);
       DrawText(state, roll.TextSource, 0, kRollCell * slot, c.bytes, kRollTextStyle, 0xFFFFFF);
     }
     if (lost) Trace(state, 3, "roll: characters past the 96th left out");
@@ -159,23 +160,35 @@ void EndRoll(GameState& state) {
 
 void RunCommand(GameState& state, const RollLine& line) {
   RollState& roll = state.Roll;
-  TraceRoll(state, line.command == RollCommand::Unknown ? line.keyword
-                                                        : RollCommandName(line.command),
-            line.argument);
+  // "end" is traced where the roll ends, whatever ends it.
+  if (line.command != RollCommand::End)
+    TraceRoll(state,
+              line.command == RollCommand::Unknown ? line.keyword : RollCommandName(line.command),
+              line.argument);
   switch (line.command) {
     case RollCommand::Gra:
       ShowPicture(state, line.argument);
       state.SkipRequest = 0;
       break;
-    case RollCommand::Music: SetMusic(state, line.first); break;
+    case RollCommand::Music:
+      SetMusic(state, line.first);
+      break;
     case RollCommand::Pos:
       roll.PanelX = line.first;
       roll.PanelY = line.second;
       break;
-    case RollCommand::Wait: roll.WaitUntil = std::clamp(line.first, 0, INT32_MAX / 100) * 100; break;
-    case RollCommand::Put: RunEffect(state, true); break;
-    case RollCommand::Era: RunEffect(state, false); break;
-    case RollCommand::End: roll.EndRequest = true; break;
+    case RollCommand::Wait:
+      roll.WaitUntil = std::clamp(line.first, 0, INT32_MAX / 100) * 100;
+      break;
+    case RollCommand::Put:
+      RunEffect(state, true);
+      break;
+    case RollCommand::Era:
+      RunEffect(state, false);
+      break;
+    case RollCommand::End:
+      roll.EndRequest = true;
+      break;
     case RollCommand::Type:
       if (line.first < 1 || line.first > 5) {
         Trace(state, 3, "roll: no layout " + std::to_string(line.first));
@@ -194,9 +207,14 @@ void RunCommand(GameState& state, const RollLine& line) {
         state.Vars.S(DarkenLevel) = line.first;
       }
       break;
-    case RollCommand::Click: state.ClickWait = 1; break;
-    case RollCommand::Sepia: state.Vars.S(ColourEffect) = 2; break;
-    case RollCommand::Unknown: Trace(state, 3, "roll: unknown command " + std::string(line.keyword));
+    case RollCommand::Click:
+      state.ClickWait = 1;
+      break;
+    case RollCommand::Sepia:
+      state.Vars.S(ColourEffect) = 2;
+      break;
+    case RollCommand::Unknown:
+      Trace(state, 3, "roll: unknown command " + std::string(line.keyword));
   }
 }
 
@@ -214,7 +232,6 @@ std::string_view NextLine(ScriptState& script) {
 }  // namespace
 
 void StartRoll(GameState& state, std::string_view argument) {
-  StopSkipAndAuto(state, true);
   const std::string name = "roll" + std::to_string(ParseLenientInt(argument));
   if (!FindScript(state, name, 0)) {
     Trace(state, 3, "roll: no script " + name);
@@ -240,16 +257,22 @@ void RollStep(GameState& state) {
   if (roll.EndRequest) return EndRoll(state);
   if (state.ClickWait != 0) return platform.Sleep(kRollPauseMs);
   if (roll.WaitUntil != 0) {
-    if (int32_t(platform.Ticks() - roll.Start) < roll.WaitUntil) return platform.Sleep(kRollPauseMs);
+    if (int32_t(platform.Ticks() - roll.Start) < roll.WaitUntil)
+      return platform.Sleep(kRollPauseMs);
     roll.WaitUntil = 0;
   }
   ScriptState& script = state.Script;
   while (script.ScriptPos < script.ScriptLength) {
     const RollLine line = ParseRollLine(NextLine(script));
     switch (line.kind) {
-      case RollLine::Kind::Comment: break;
-      case RollLine::Kind::Empty: ++roll.LineNo; break;
-      case RollLine::Kind::Text: DrawTextLine(state, line.argument); break;
+      case RollLine::Kind::Comment:
+        break;
+      case RollLine::Kind::Empty:
+        ++roll.LineNo;
+        break;
+      case RollLine::Kind::Text:
+        DrawTextLine(state, line.argument);
+        break;
       case RollLine::Kind::Command:
         RunCommand(state, line);
         if (line.command != RollCommand::Unknown) {
@@ -261,6 +284,23 @@ void RollStep(GameState& state) {
   }
 }
 
-void EndRollRequest(GameState& state) { state.Roll.EndRequest = true; }
+void EndRollRequest(GameState& state) {
+  state.Roll.EndRequest = true;
+}
+
+void RegisterStaffRoll(EngineTables& tables) {
+  RegisterMode(tables.Screens, kModeStaffRoll,
+               {.Name = "staff roll",
+                .Idle =
+                    [](GameState& state) {
+                      RollStep(state);
+                      return Pacing::Normal;
+                    },
+                .Press = [](GameState& state, MouseButton, int, int) { EndRollRequest(state); }});
+  RegisterCommand(tables.Commands, "roll", [](GameState& state, std::string_view arg) {
+    StartRoll(state, arg);
+    return CommandResult::EndStep;
+  });
+}
 
 }  // namespace hotaru

@@ -10,6 +10,10 @@
 namespace hotaru {
 
 struct GameState;
+struct EngineTables;
+
+// The staff roll's game mode and its command "roll".
+void RegisterStaffRoll(EngineTables& tables);
 
 // The command roll n: prepares the roll, enters the roll script as a call and sets GameMode 3.
 // A full call stack or a missing script refuses the roll (traced) and the story goes on.

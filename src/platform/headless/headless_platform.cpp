@@ -51,6 +51,11 @@ void HeadlessPlatform::PassTime(uint32_t ms) {
   }
 }
 
+void HeadlessPlatform::Present() {
+  ++presents_;
+  AdvanceClock(options_.presentCostMs);
+}
+
 void HeadlessPlatform::WaitUntil(uint32_t time) {
   PassTime(uint32_t(std::max(MsUntil(Ticks(), time), 0)));
 }
@@ -71,6 +76,10 @@ void HeadlessPlatform::ProcessMessages() {
     InputEvent e = queue_.front();
     queue_.pop_front();
     if (handler_) handler_->OnInput(e);
+  }
+  if (paintPending_ && !terminate_) {
+    paintPending_ = false;
+    if (handler_) handler_->OnPaint();
   }
   if (closePending_ && !terminate_) {
     closePending_ = false;

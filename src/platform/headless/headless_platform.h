@@ -33,6 +33,8 @@ class HeadlessPlatform : public Platform {
     int desktopHeight = 1080;
     // The date at the start of the run (LocalTime adds the clock); empty: the local time now.
     std::optional<CalendarTime> startDate;
+    // Virtual clock only: what every Present costs, as drawing and decoding do on a slow machine.
+    uint32_t presentCostMs = 0;
   };
   explicit HeadlessPlatform(Options options);
   HeadlessPlatform() : HeadlessPlatform(Options{}) {}
@@ -41,6 +43,8 @@ class HeadlessPlatform : public Platform {
   // Queues an event as if the player had made it.
   void Inject(const InputEvent& event) { queue_.push_back(event); }
   void InjectClose() { closePending_ = true; }
+  // As if the window had lost its picture (covered, restored): the game paints it again.
+  void InjectPaint() { paintPending_ = true; }
   // Ends the run: the game closes without asking anything and exits with this code.
   void RequestTerminate(int exitCode);
   NullAudioDevice& NullAudio() { return audio_; }
@@ -63,7 +67,7 @@ class HeadlessPlatform : public Platform {
   int ExitCode() const override { return exitCode_; }
   Bitmap& WindowSurface() override { return window_; }
   Bitmap& ToolbarSurface() override { return toolbar_; }
-  void Present() override { ++presents_; }
+  void Present() override;
   void SetTitle(const std::string& utf8) override { title_ = utf8; }
   void GetWindowPosition(int& x, int& y) override;
   void SetWindowPosition(int x, int y) override;
@@ -90,6 +94,7 @@ class HeadlessPlatform : public Platform {
   HeadlessDriver* driver_ = nullptr;
   std::deque<InputEvent> queue_;
   bool closePending_ = false;
+  bool paintPending_ = false;
   PeriodicTimer timer_;
   bool terminate_ = false;
   int exitCode_ = 0;
