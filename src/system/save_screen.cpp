@@ -17,6 +17,7 @@
 #include "system/screens.h"
 #include "system/skip_auto.h"
 #include "system/toolbar.h"
+#include "text/message_window.h"
 #include "tools/dev_trace.h"
 
 namespace hotaru {
@@ -162,9 +163,12 @@ void CloseAndRestore(GameState& state) {
 }
 
 void SaveAndClose(GameState& state, int slot) {
+  const bool autoMode = state.AutoLevel != 0;
   CloseSaveScreen(state);
-  SaveGame(state, slot);
+  SaveGame(state, slot);  // ends auto mode
   RestoreGameScreen(state);
+  // The picture kept when the screen opened still shows the auto indicator.
+  if (autoMode) DrawAutoIndicator(state, 2);
 }
 
 // The save or load button, or a second press on the selected slot.
