@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/definition_text.h"
+#include "common/definition_text.h"
 
 namespace hotaru {
 

@@ -1,4 +1,4 @@
-#include "script/definition_text.h"
+#include "common/definition_text.h"
 
 #include <algorithm>
 
