@@ -236,10 +236,6 @@ class RunFixture {
     const char* made = ::mkdtemp(pattern);
     const fs::path root = made ? made : "/tmp/hotaru-fuzz-run";
     root_ = root.string();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
     gameDir = (root / "game").string();
     saveDir = (root / "save").string();
     fs::create_directories(gameDir);
@@ -286,6 +282,10 @@ class RunFixture {
     for (const auto& [name, source] : scripts)
       list.push_back({name, CompileScriptSource(source).bytes});
     Save(file, BuildArchive(list, layout).bytes);
+  }
+  ~RunFixture() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
   }
   std::string root_;
   void Save(const char* file, const Bytes& bytes) const {

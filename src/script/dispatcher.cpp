@@ -150,7 +150,7 @@ CommandResult String(GameState& state, std::string_view arg) {
   std::string_view text = arg.size() > 2 ? arg.substr(2) : std::string_view();
   auto& slot = state.NameSlots[size_t(arg[0] - '0')];
   slot.fill(0);
-  std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
+  if (!text.empty()) std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
   return CommandResult::NextLine;
 }
 
