@@ -36,8 +36,8 @@ clean:
 ASAN_TESTS := DecodePicture.*:EncodePicture.*:Jpeg.*:Picture*:ArchiveFormat.*:ArchiveLookup.*:$\
   ArchiveNames.*:ArchiveReader.*:ArchiveSetTest.*:ScriptCheck.*:ScriptCompiler.*:CommandTable.*:$\
   ExpressionTest.*:ExpressionRobustness.*:DecodeWady*:DamagedInput.*:DeltaTable.*:EncodeWady.*:$\
-  RiffWave.*:PngIo.*:*FuzzReplay.*:FuzzMutation.*:HotAreaList.*:SaveCodec*:SaveHeader.*:$\
-  SaveSanitize.*:SaveStateTest.*
+  RiffWave.*:PngIo.*:*FuzzReplay.*:FuzzMutation.*:HotAreaList.*:JpegDecoder.*:SaveCodec*:$\
+  SaveHeader.*:SaveSanitize.*:SaveStateTest.*
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOTARU_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target hotaru-unit-tests

@@ -12,6 +12,7 @@
 #include "audio/sound_system.h"
 #include "audio/wady.h"
 #include "common/sjis.h"
+#include "fuzz_targets.h"
 #include "platform/headless/headless_platform.h"
 #include "resources/archive_format.h"
 #include "resources/picture_codec.h"
@@ -185,11 +186,14 @@ std::string RunHotAreas(ByteView input) {
     if (std::string bad = CheckAreas(set); !bad.empty()) return bad;
     if (!SameAreas(set, ParseHotAreas(spaced, name))) return "blank lines changed the areas";
   }
-  if (ParseHotAreas(text,
-                    "\x01"
-                    "absent")
-          .found)
-    return "a label not in the list was found";
+  // A name no label of the list has is not found: longer than every label that starts like it.
+  std::string absent = "ABSENT";
+  for (DefinitionText scan(text); scan.LinesLeft();) {
+    const std::string upper = sjis::UpperCase(scan.NextLine());
+    if (upper.size() > absent.size() && upper.starts_with(":" + absent)) absent = upper.substr(1);
+  }
+  absent += "+";
+  if (ParseHotAreas(text, absent).found) return "a label not in the list was found";
   for (const DefinitionProblem& p : CheckHotAreaList(text)) {
     if (p.line < 1 || p.line > lineCount) return "a problem on a line not there";
     if (p.message.empty()) return "a problem without a message";
@@ -207,6 +211,11 @@ std::vector<Bytes> HotAreaSeeds() {
   };
   std::vector<Bytes> seeds;
   for (const char* l : lists) seeds.push_back(AsBytes(l));
+  // Found by fuzzing: a label that is the name the target once took for absent.
+  seeds.push_back(FromLiteral(
+      ":R,1\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00:\x01\x41\x42SENT\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x38\x00\x00\x00\x00\x00\x00\x00\x00,2,5,5\n"));
   return seeds;
 }
 

@@ -53,6 +53,11 @@ Bytes Mutate(ByteView input, MutationRng& rng, size_t maxSize = 1 << 16);
 // An input as a C++ string literal, to keep a crash file or a seed worth keeping among a
 // target's seeds in readable form.
 std::string AsStringLiteral(ByteView input);
+// The bytes of such a literal, NUL bytes included.
+template <size_t N>
+Bytes FromLiteral(const char (&literal)[N]) {
+  return Bytes(literal, literal + N - 1);
+}
 
 // Hex of the first bytes of an input, for failure messages.
 std::string HexPrefix(ByteView input, size_t count = 48);

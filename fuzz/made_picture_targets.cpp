@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "fuzz_targets.h"
 #include "graphics/png_io.h"
 #include "resources/picture_codec.h"
 #include "target_list.h"
@@ -211,6 +212,9 @@ std::string RunJpegMade(ByteView input) {
 
 std::vector<Bytes> JpegMadeSeeds() {
   std::vector<Bytes> seeds;
+  // Found by fuzzing: a damaged progressive picture without its Huffman tables, which the
+  // decoder kept for animations decoded with the tables of the picture before.
+  seeds.push_back(FromLiteral("\x00\x93\x93\x93\x93\x93\x93\x93\x93\x93\x93\x93\x00\xC3"));
   for (uint8_t kind = 0; kind < 5; ++kind) {
     for (uint8_t flags : {0, 1, 2 | 16, 4 | 8, 32, 64, 128, 1 | 64}) {
       seeds.push_back({kind, uint8_t(5 + kind * 7), uint8_t(9 + flags % 13), 60, flags, 100, 2, 0,
