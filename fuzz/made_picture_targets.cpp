@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -264,7 +265,8 @@ Bytes MakePng(const PngPlan& plan, ByteView seed) {
     png_byte alpha[4] = {0, 64, 128, 255};
     png_color_16 key{};
     key.gray = key.red = 1;
-    if (plan.colourType == 3) png_set_tRNS(png, info, alpha, 4, nullptr);
+    if (plan.colourType == 3)
+      png_set_tRNS(png, info, alpha, std::min(4, 1 << plan.bitDepth), nullptr);
     if (plan.colourType == 0 || plan.colourType == 2) png_set_tRNS(png, info, nullptr, 0, &key);
   }
   if (plan.gamma) png_set_gAMA(png, info, 0.7);
