@@ -83,11 +83,15 @@ TEST(SdlSmoke, WithoutASoundDeviceSaysSoOnceAndNothingElse) {
             "--save-dir", dir.path().c_str(), "--trace", trace.c_str(), (char*)nullptr);
     ::_exit(127);
   }
-  // The sound device is opened during start-up, before the first script loads.
+  // The sound device is opened during start-up, before the first idle pass loads "main".
   bool started = false;
   for (int i = 0; i < 200 && !started; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    started = ReadFile(trace).find("\"ev\":\"script\"") != std::string::npos;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line) && !started;) {
+      auto e = nlohmann::json::parse(line, nullptr, false);
+      started = !e.is_discarded() && e["ev"] == "script" && e["name"] == "main";
+    }
   }
   ::kill(pid, SIGKILL);
   int status = 0;
