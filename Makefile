@@ -36,8 +36,7 @@ clean:
 ASAN_TESTS := DecodePicture.*:EncodePicture.*:Jpeg.*:Picture*:ArchiveFormat.*:ArchiveLookup.*:$\
   ArchiveNames.*:ArchiveReader.*:ArchiveSetTest.*:ScriptCheck.*:ScriptCompiler.*:CommandTable.*:$\
   ExpressionTest.*:ExpressionRobustness.*:DecodeWady*:DamagedInput.*:DeltaTable.*:EncodeWady.*:$\
-  RiffWave.*:PngIo.*:*FuzzReplay.*:FuzzMutation.*:HotAreaList.*:JpegDecoder.*:SaveCodec*:$\
-  SaveHeader.*:SaveSanitize.*:SaveStateTest.*
+  RiffWave.*:PngIo.*:*FuzzReplay.*:FuzzMutation.*:SaveCodec*:SaveHeader.*:SaveSanitize.*
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOTARU_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target hotaru-unit-tests
@@ -52,26 +51,19 @@ tsan: deps
 	@build-tsan/tests/hotaru-unit-tests --gtest_brief=1 --gtest_filter='Mixer.*:SoundTest.*'
 	@TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/hotaru-window-tests --gtest_brief=1
 
-# The libFuzzer targets (clang): every target of fuzz/fuzz_targets.cpp (or those named in
-# FUZZ_TARGETS) for FUZZ_SECONDS each, from the generated seeds; corpora stay in
-# build-fuzz/corpus, crash files in build-fuzz/crashes. Keep a crash file, once mended, among the
-# target's seeds: build-fuzz/fuzz/hotaru-fuzz-replay --literal FILE prints it as a literal.
+# The libFuzzer targets (clang), each for FUZZ_SECONDS from the generated seeds; corpora and
+# crash files stay in build-fuzz/corpus and build-fuzz/crashes.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?=
-fuzz:
-	@scripts/install-deps fuzz
+fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DHOTARU_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target hotaru-fuzz hotaru-fuzz-replay
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers hotaru-fuzz-replay
 	@build-fuzz/fuzz/hotaru-fuzz-replay --write-seeds build-fuzz/corpus >/dev/null
 	@mkdir -p build-fuzz/crashes
-	@failed=""; \
-	for t in $(or $(FUZZ_TARGETS),$$(build-fuzz/fuzz/hotaru-fuzz-replay --list)); do \
-	  echo "$$t: $(FUZZ_SECONDS) s"; \
-	  build-fuzz/fuzz/hotaru-fuzz --target=$$t build-fuzz/corpus/$$t \
-	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=3072 \
-	    -artifact_prefix=build-fuzz/crashes/$$t- -print_final_stats=1 \
-	    >build-fuzz/fuzz-$$t.log 2>&1 || { failed="$$failed $$t"; tail -n 30 build-fuzz/fuzz-$$t.log; }; \
-	  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' build-fuzz/fuzz-$$t.log; \
-	done; \
-	[ -z "$$failed" ] || { echo "make fuzz: promises broken in:$$failed (build-fuzz/crashes)"; exit 1; }
+	@for t in $$(ls build-fuzz/corpus); do \
+	  echo "fuzz-$$t: $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz/fuzz-$$t build-fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=build-fuzz/crashes/$$t- -print_final_stats=1 >build-fuzz/fuzz-$$t.log 2>&1; \
+	  status=$$?; grep -E '^(#[0-9]+ +DONE|stat::)' build-fuzz/fuzz-$$t.log; \
+	  [ $$status -eq 0 ] || { tail -n 40 build-fuzz/fuzz-$$t.log; exit 1; }; \
+	done

@@ -1,7 +1,6 @@
 #include "fuzz_targets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -24,12 +23,6 @@ const std::vector<FuzzTarget>& AllTargets() {
       {"roll-script", RunRollScript, RollScriptSeeds},
       {"save", RunSaveFile, SaveFileSeeds},
       {"global", RunGlobalFiles, GlobalFilesSeeds},
-      {"jpeg-made", RunJpegMade, JpegMadeSeeds},
-      {"png-made", RunPngMade, PngMadeSeeds},
-      {"settings", RunSettings, SettingsSeeds},
-      {"input-file", RunInputFile, InputFileSeeds},
-      {"hot-areas", RunHotAreas, HotAreaSeeds},
-      {"script-run", RunScriptRun, ScriptRunSeeds, 40},
   };
   return targets;
 }
@@ -115,30 +108,6 @@ Bytes Mutate(ByteView input, MutationRng& rng, size_t maxSize) {
   const size_t edits = 1 + rng.Below(4);
   for (size_t i = 0; i < edits; ++i) MutateOnce(data, rng, maxSize);
   return data;
-}
-
-std::string AsStringLiteral(ByteView input) {
-  std::string out = "\"";
-  char buf[8];
-  bool afterHex = false;  // a hex escape must not run into a following hex digit
-  for (uint8_t b : input) {
-    const bool hexDigit = std::isxdigit(b) != 0;
-    if (b == '\n') {
-      out += "\\n\"\n\"";  // one source line a line of the input
-    } else if (b == '"' || b == '\\') {
-      out += '\\';
-      out += char(b);
-    } else if (b >= 0x20 && b < 0x7F && !(afterHex && hexDigit)) {
-      out += char(b);
-    } else {
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      out += buf;
-      afterHex = true;
-      continue;
-    }
-    afterHex = false;
-  }
-  return out + "\"";
 }
 
 std::string HexPrefix(ByteView input, size_t count) {

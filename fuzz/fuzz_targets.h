@@ -25,9 +25,6 @@ struct FuzzTarget {
   const char* name;
   TargetFn run;
   SeedFn seeds;
-  // At most this many mutations in a replay (the tests, hotaru-fuzz-replay): targets that play a
-  // whole run cost far more an input than a decoder.
-  size_t replayMutations = 1000;
 };
 
 const std::vector<FuzzTarget>& AllTargets();
@@ -49,15 +46,6 @@ class MutationRng {
 // One to four random edits of `input` (bit flips, boundary values written over bytes and
 // little-endian integers, inserted, erased, repeated or truncated spans), at most maxSize bytes.
 Bytes Mutate(ByteView input, MutationRng& rng, size_t maxSize = 1 << 16);
-
-// An input as a C++ string literal, to keep a crash file or a seed worth keeping among a
-// target's seeds in readable form.
-std::string AsStringLiteral(ByteView input);
-// The bytes of such a literal, NUL bytes included.
-template <size_t N>
-Bytes FromLiteral(const char (&literal)[N]) {
-  return Bytes(literal, literal + N - 1);
-}
 
 // Hex of the first bytes of an input, for failure messages.
 std::string HexPrefix(ByteView input, size_t count = 48);

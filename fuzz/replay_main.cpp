@@ -6,17 +6,8 @@
 //       one target over the given inputs (a crash file or a corpus found by libFuzzer)
 //   hotaru-fuzz-replay --write-seeds FOLDER
 //       writes each target's seeds to FOLDER/NAME/, a starting corpus for libFuzzer
-//   hotaru-fuzz-replay ... --save-broken FOLDER
-//       also writes every input that breaks a promise to FOLDER/TARGET-LABEL
-//   hotaru-fuzz-replay --list
-//       prints the names of the targets, one a line
-//   hotaru-fuzz-replay --literal FILE
-//       prints FILE as a C++ string literal, to keep a crash file among a target's seeds
-//
-// A target's replay makes at most its own number of mutations (FuzzTarget::replayMutations).
 //
 // Exit status 0 when every promise held, 1 otherwise.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,31 +29,19 @@ Bytes ReadFile(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Where inputs that break a promise are written (--save-broken), or empty.
-std::string brokenFolder;
-
 // Runs one input; prints and counts a broken promise.
 bool RunOne(const FuzzTarget& target, ByteView input, const std::string& label) {
   const std::string broken = target.run(input);
   if (broken.empty()) return true;
   std::fprintf(stderr, "%s: %s: %s\n  input %s\n", target.name, label.c_str(), broken.c_str(),
                HexPrefix(input).c_str());
-  if (!brokenFolder.empty()) {
-    fs::create_directories(brokenFolder);
-    std::string name = std::string(target.name) + "-" + label;
-    for (char& c : name) {
-      if (c == ' ' || c == '/') c = '-';
-    }
-    std::ofstream out(fs::path(brokenFolder) / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
-  }
   return false;
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: hotaru-fuzz-replay [--target NAME] [--mutations N] [--seed S] [PATH...]\n"
-               "       hotaru-fuzz-replay --write-seeds FOLDER | --list | --literal FILE\n");
+               "       hotaru-fuzz-replay --write-seeds FOLDER\n");
   return 2;
 }
 
@@ -84,14 +63,6 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--write-seeds" && hasValue) {
       seedFolder = argv[++i];
-    } else if (arg == "--save-broken" && hasValue) {
-      brokenFolder = argv[++i];
-    } else if (arg == "--list") {
-      for (const FuzzTarget& t : AllTargets()) std::printf("%s\n", t.name);
-      return 0;
-    } else if (arg == "--literal" && hasValue) {
-      std::printf("%s\n", AsStringLiteral(ReadFile(argv[++i])).c_str());
-      return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else {
@@ -153,8 +124,7 @@ int main(int argc, char** argv) {
         if (!RunOne(*t, seeds[i], "seed " + std::to_string(i))) ++failures;
       }
       MutationRng rng(seed);
-      const size_t count = std::min(mutations, t->replayMutations);
-      for (size_t i = 0; i < count && !seeds.empty(); ++i) {
+      for (size_t i = 0; i < mutations && !seeds.empty(); ++i) {
         const Bytes input = Mutate(seeds[rng.Below(seeds.size())], rng);
         ++runs;
         if (!RunOne(*t, input, "mutation " + std::to_string(i))) ++failures;

@@ -40,18 +40,4 @@ std::vector<Bytes> SaveFileSeeds();
 std::string RunGlobalFiles(ByteView input);
 std::vector<Bytes> GlobalFilesSeeds();
 
-std::string RunJpegMade(ByteView input);
-std::vector<Bytes> JpegMadeSeeds();
-std::string RunPngMade(ByteView input);
-std::vector<Bytes> PngMadeSeeds();
-
-std::string RunSettings(ByteView input);
-std::vector<Bytes> SettingsSeeds();
-std::string RunInputFile(ByteView input);
-std::vector<Bytes> InputFileSeeds();
-std::string RunHotAreas(ByteView input);
-std::vector<Bytes> HotAreaSeeds();
-std::string RunScriptRun(ByteView input);
-std::vector<Bytes> ScriptRunSeeds();
-
 }  // namespace hotaru::fuzz

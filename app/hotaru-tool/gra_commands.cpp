@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resources/archive.h"
 #include "resources/picture_codec.h"
+#include "script/picture_arguments.h"
 #include "shell/game_state.h"
 #include "tools/dev_trace.h"
 
@@ -162,15 +163,17 @@ void ShowCommand(const ShowOptions& o) {
     const std::string verb = colon == std::string::npos ? "" : c.substr(0, colon);
     const std::string arg = colon == std::string::npos ? c : c.substr(colon + 1);
     if (verb.empty() || verb == "gra") {
-      ShowPicture(*state, arg);
+      ShowPicture(*state, ParsePictureArgument(arg));
     } else if (verb == "clrb") {
-      ClearFigures(*state, arg);
+      const ClearFiguresRequest clear = ParseClearFiguresArgument(arg);
+      ClearFigures(*state, clear.Side, clear.Transition);
     } else if (verb == "update") {
       UpdateScreen(*state, std::atoi(arg.c_str()));
     } else if (verb == "scroll") {
-      ScrollPicture(*state, arg);
+      ScrollPicture(*state, ParseScrollArgument(arg));
     } else if (verb == "direct") {
-      ShowDirect(*state, arg);
+      const DirectRequest direct = ParseDirectArgument(arg);
+      ShowDirect(*state, direct.Name, direct.Milliseconds, direct.X, direct.Y);
     } else if (verb == "sepia") {
       ApplySepia(*state);
     } else if (verb == "set") {  // set:Snnn=value

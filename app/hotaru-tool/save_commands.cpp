@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "common/sjis.h"
+#include "platform/files.h"
 #include "system/save_codec.h"
 
 namespace hotaru::tool {
@@ -14,21 +15,12 @@ namespace {
 // Fields in the order of the file.
 using json = nlohmann::ordered_json;
 
-// The save files have no magic number; a file of a kind that has one is refused by name.
-Bytes ReadSaveFile(const std::string& path) {
-  Bytes bytes = ReadInputFile(path);
-  switch (const DataKind kind = RecogniseData(bytes)) {
-    case DataKind::GeneralArchive:
-    case DataKind::ScriptArchive:
-    case DataKind::PictureEntry:
-    case DataKind::Jpeg:
-    case DataKind::Png:
-    case DataKind::Wave:
-    case DataKind::Wady:
-      throw ToolError{path + " is " + DataKindName(kind) + ", not a save file"};
-    default:
-      return bytes;
-  }
+constexpr size_t kReadLimit = 1 << 20;  // far more than any of the files
+
+Bytes ReadInput(const std::string& path) {
+  std::optional<Bytes> bytes = ReadFileBytes(path, kReadLimit);
+  if (!bytes) throw ToolError{"cannot read " + path};
+  return *bytes;
 }
 
 std::string Text(const char* data, size_t max) {
@@ -152,7 +144,7 @@ struct InfoOptions {
 };
 
 void Info(const InfoOptions& o) {
-  const Bytes bytes = ReadSaveFile(o.file);
+  const Bytes bytes = ReadInput(o.file);
   const json j = o.global         ? GlobalInfo(bytes)
                  : o.recollection ? RecollectionInfo(bytes)
                                   : SaveInfo(bytes);

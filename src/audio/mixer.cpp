@@ -128,8 +128,8 @@ bool Mixer::Start(SoundChannel channel, const WaveFormat& format, ByteView pcm, 
   } else if (streaming) {
     buffer->path = sameRate ? Buffer::Path::Mapped : Buffer::Path::Resampled;
     if (!sameRate) {
-      buffer->resampler =
-          std::make_unique<PcmResampler>(int(format.SamplesPerSec), output_.rate, output_.channels);
+      buffer->resampler = std::make_unique<PcmResampler>(int(format.SamplesPerSec), output_.rate,
+                                                         output_.channels);
       if (!buffer->resampler->Ok()) return false;
     }
   } else {
@@ -226,8 +226,7 @@ void Mixer::MixBuffer(Buffer& b, int32_t* acc, int frames) {
     switch (b.path) {
       case Buffer::Path::Native:
       case Buffer::Path::Converted: {
-        const int16_t* base =
-            b.path == Buffer::Path::Native ? b.storage.data() : b.converted.data();
+        const int16_t* base = b.path == Buffer::Path::Native ? b.storage.data() : b.converted.data();
         n = int(std::min<uint64_t>(uint64_t(frames - done), b.TotalFrames() - b.position));
         src = base + b.position * uint64_t(channels);
         b.AdvancePosition(uint64_t(n));

@@ -6,9 +6,9 @@
 
 #include "audio/sound.h"
 #include "audio/sound_system.h"
+#include "common/trace.h"
 #include "resources/archive_lookup.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -21,7 +21,7 @@ void TraceMusic(GameState& state, const std::string& name, const char* action,
                 const std::string& reason = {}) {
   nlohmann::json fields = {{"channel", "music"}, {"name", name}, {"action", action}};
   if (!reason.empty()) fields["reason"] = reason;
-  TraceEvent(state, "sound", std::move(fields));
+  TraceEvent(state.Services.Trace, "sound", std::move(fields));
 }
 
 // Reads n bytes at the file's current position; what the file lacks reads as zeros (silence

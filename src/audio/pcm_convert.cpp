@@ -17,9 +17,7 @@ int16_t SampleAt(const PcmLayout& layout, const uint8_t* frame, int channel) {
   return ReadS16(frame + 2 * channel);
 }
 
-bool RateUsable(int rate) {
-  return rate > 0 && rate <= 1'000'000;
-}
+bool RateUsable(int rate) { return rate > 0 && rate <= 1'000'000; }
 
 // A whole sound in memory, already at the output channel count, fed as it is.
 class MemoryFeed : public PcmFeed {

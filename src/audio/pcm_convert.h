@@ -74,7 +74,7 @@ class PcmResampler {
   std::vector<int16_t> pulled_;
   std::vector<float> input_;
   std::vector<float> output_;
-  size_t inputAt_ = 0;      // first unused frame in input_
+  size_t inputAt_ = 0;     // first unused frame in input_
   size_t inputFrames_ = 0;  // frames in input_ from inputAt_ on
   bool ended_ = false;
 };

@@ -7,11 +7,11 @@
 #include "audio/sound_system.h"
 #include "audio/wave_file.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "platform/platform.h"
 #include "resources/archive.h"
 #include "resources/archive_lookup.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -85,7 +85,7 @@ void ReleaseTraced(GameState& state, SoundChannel channel, std::string_view sjis
   SoundSystem* sound = Active(state);
   if (!sound || !sound->Mix().Holds(channel)) return;
   sound->Mix().Release(channel);
-  TraceEvent(state, "sound",
+  TraceEvent(state.Services.Trace, "sound",
              {{"channel", ChannelTraceName(channel)},
               {"name", sjis::ToUtf8Lossy(sjisName)},
               {"action", "stop"}});
@@ -106,7 +106,7 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
   std::string error;
   std::optional<RiffWave> wave = ParseRiffWave(block, &error);
   if (!wave) {
-    TraceEvent(state, "sound",
+    TraceEvent(state.Services.Trace, "sound",
                {{"channel", "voice"},
                 {"name", sjis::ToUtf8Lossy(name)},
                 {"action", "skip"},
@@ -124,7 +124,7 @@ void PlayWaveFile(GameState& state, ByteView block, std::string_view name) {
   // first two channels of a file with more.
   std::optional<DecodedWave> decoded = DecodeWaveFile(block, &error);
   if (!decoded) {
-    TraceEvent(state, "sound",
+    TraceEvent(state.Services.Trace, "sound",
                {{"channel", "voice"},
                 {"name", sjis::ToUtf8Lossy(name)},
                 {"action", "skip"},
@@ -191,7 +191,7 @@ bool StartChannel(GameState& state, SoundChannel channel, const WaveFormat& form
   bool started = sound->Mix().Start(channel, format, pcm, loops, ChannelVolume(state, channel),
                                     channel == SoundChannel::Music);
   if (!started) {
-    TraceEvent(state, "sound",
+    TraceEvent(state.Services.Trace, "sound",
                {{"channel", ChannelTraceName(channel)},
                 {"action", "skip"},
                 {"reason", "format not playable: tag " + std::to_string(format.FormatTag) + ", " +
@@ -239,7 +239,7 @@ void PlayWadyOneShot(GameState& state, SoundChannel channel, ByteView entry, boo
   WadyHeader header;
   std::optional<Bytes> pcm = DecodeWadyEntry(entry, &header, &error);
   if (!pcm) {
-    TraceEvent(state, "sound",
+    TraceEvent(state.Services.Trace, "sound",
                {{"channel", ChannelTraceName(channel)},
                 {"name", sjis::ToUtf8Lossy(name)},
                 {"action", "skip"},
@@ -270,14 +270,14 @@ int PlayNamedSound(GameState& state, std::string_view name) {
   const ArchiveIndex& index = state.Archives[found->where.archive];
   std::optional<Bytes> block = ReadEntry(index, found->where.entry);
   if (!block) {
-    TraceEvent(state, "sound",
+    TraceEvent(state.Services.Trace, "sound",
                {{"channel", ChannelTraceName(channel)},
                 {"name", sjis::ToUtf8Lossy(name)},
                 {"action", "skip"},
                 {"reason", "cannot read " + index.Path}});
     return 0;
   }
-  TraceEvent(state, "sound",
+  TraceEvent(state.Services.Trace, "sound",
              {{"channel", ChannelTraceName(channel)},
               {"name", sjis::ToUtf8Lossy(name)},
               {"action", "start"}});

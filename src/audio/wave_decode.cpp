@@ -17,9 +17,7 @@ struct MemoryFile {
   sf_count_t at = 0;
 };
 
-sf_count_t Length(void* user) {
-  return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
-}
+sf_count_t Length(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
@@ -40,13 +38,9 @@ sf_count_t Read(void* out, sf_count_t count, void* user) {
   return n;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) {
-  return 0;
-}
+sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t Tell(void* user) {
-  return static_cast<MemoryFile*>(user)->at;
-}
+sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
 
 int16_t ToSample(float value) {
   if (std::isnan(value)) return 0;
@@ -84,8 +78,7 @@ std::optional<DecodedWave> DecodeWaveFile(ByteView file, std::string* error) {
   constexpr sf_count_t kPieceFrames = 4096;
   std::vector<float> piece(size_t(kPieceFrames) * size_t(info.channels));
   for (;;) {
-    const sf_count_t got =
-        std::max<sf_count_t>(sf_readf_float(sound, piece.data(), kPieceFrames), 0);
+    const sf_count_t got = std::max<sf_count_t>(sf_readf_float(sound, piece.data(), kPieceFrames), 0);
     const size_t samples = size_t(got) * size_t(info.channels);
     if (wave.Samples.size() + samples > maxSamples) return fail("decoded sound larger than 64 MiB");
     for (size_t i = 0; i < samples; ++i) wave.Samples.push_back(ToSample(piece[i]));

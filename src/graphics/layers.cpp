@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/kernels.h"
 #include "graphics/screen_overlays.h"
@@ -12,21 +13,17 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "resources/picture_loader.h"
-#include "script/expression.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
 
-constexpr size_t kMaxPictureName = 64;
-constexpr size_t kFlagScanEnd = 64;  // flags are read up to character position 63
 constexpr int kFaceX = 22, kFaceY = 475;
 constexpr uint32_t kPartKey = 0xFFFF00;  // cyan
 
 // The script error report of a picture that could not be loaded.
 void ReportPicture(GameState& state, std::string_view name) {
-  Trace(state, 3, "GRA:" + std::string(name));
+  Trace(state.Services.Trace, 3, "GRA:" + std::string(name));
 }
 
 int ColourLetter(char c) {
@@ -35,32 +32,6 @@ int ColourLetter(char c) {
   if (c >= 'A' && c <= 'F') return 16 * (c - 'A' + 10);
   if (c == 'g' || c == 'G') return 255;
   return 0;
-}
-
-// Leading blanks, an optional sign and decimal digits; 0 when there are none.
-int ParseInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000)
-    value = value * 10 + (text[i++] - '0');
-  return int(negative ? -value : value);
-}
-
-std::vector<std::string_view> SplitFields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.push_back(text.substr(start));
-      return fields;
-    }
-    fields.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
 }
 
 void MirrorBitmap(Bitmap& b) {
@@ -130,41 +101,13 @@ void GreyBitmap(Bitmap& b) {
   }
 }
 
-void ShowPicture(GameState& state, std::string_view argument) {
+void ShowPicture(GameState& state, const PictureRequest& picture) {
   LayerState& L = state.Layers;
-  std::string name;
-  size_t i = 0;
-  bool hasFlags = false;
-  for (; i < argument.size() && name.size() < kMaxPictureName; ++i) {
-    const char c = argument[i];
-    if (c == ' ' || c == ',') {
-      hasFlags = true;
-      break;
-    }
-    if (c == ']' || c == '\0') break;
-    name += c;
-  }
-  int transition = -1;
-  char position = 0;
-  if (hasFlags) {
-    for (size_t p = i + 1; p < argument.size() && p < kFlagScanEnd;) {
-      const char c = argument[p];
-      if (c == ']' || c == '\0') break;
-      if (c >= '0' && c <= '9') {
-        int value = 0;
-        while (p < argument.size() && p < kFlagScanEnd && argument[p] >= '0' &&
-               argument[p] <= '9' && value < 100000)
-          value = value * 10 + (argument[p++] - '0');
-        transition = value;
-        continue;
-      }
-      if (c == 'L' || c == 'l') position = 'L';
-      if (c == 'R' || c == 'r') position = 'R';
-      ++p;
-    }
-  }
+  const std::string& name = picture.Name;
+  const int transition = picture.Transition;
+  const char position = picture.Position;
   if (name.empty()) return;
-  TraceEvent(state, "picture", {{"name", name}, {"transition", transition}});
+  TraceEvent(state.Services.Trace, "picture", {{"name", name}, {"transition", transition}});
 
   const bool recordOnly = state.SkipState == 3;
   int32_t& figures = state.Vars.S(FigureState);
@@ -235,10 +178,9 @@ void ShowPicture(GameState& state, std::string_view argument) {
   if (!L.NoUpdate) UpdateScreen(state, transition);
 }
 
-void ClearFigures(GameState& state, std::string_view argument) {
+void ClearFigures(GameState& state, char side, int transition) {
   LayerState& L = state.Layers;
   int32_t& figures = state.Vars.S(FigureState);
-  const char last = argument.empty() ? 0 : argument.back();
   auto forget = [&] {
     figures = 0;
     L.CurrentFigureName.clear();
@@ -246,16 +188,13 @@ void ClearFigures(GameState& state, std::string_view argument) {
   };
   if (figures == 4) {
     forget();
-  } else if (last == 'L' || last == 'l') {
+  } else if (side == 'L') {
     figures &= 2;
-  } else if (last == 'R' || last == 'r') {
+  } else if (side == 'R') {
     figures &= 1;
   } else {
     forget();
   }
-  int transition = 0;
-  for (size_t i = 0; i < argument.size() && argument[i] >= '0' && argument[i] <= '9'; ++i)
-    transition = std::min(transition * 10 + (argument[i] - '0'), 100000);
   UpdateScreen(state, transition);
 }
 
@@ -340,30 +279,17 @@ void LoadOverlaySheet(GameState& state, std::string_view name) {
   if (!LoadPicture(state, name, state.Layers.OverlaySheet)) ReportPicture(state, name);
 }
 
-void PutPart(GameState& state, std::string_view argument) {
-  int v[6] = {};
-  size_t start = 0;
-  for (int i = 0; i < 6; ++i) {
-    v[i] = Evaluate(state, argument.substr(start));
-    const size_t comma = argument.find(',', start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  const int x1 = v[0], y1 = v[1], width = v[2] - x1, height = v[3] - y1;
+void PutPart(GameState& state, const PartPlacement& part) {
+  const int x1 = part.X1, y1 = part.Y1, width = part.X2 - x1, height = part.Y2 - y1;
   if (width <= 0 || height <= 0) return;
-  CopyRectKeyed(ThePlatform().WindowSurface(), v[4], v[5], state.Layers.OverlaySheet, x1, y1,
+  CopyRectKeyed(ThePlatform().WindowSurface(), part.X, part.Y, state.Layers.OverlaySheet, x1, y1,
                 width, height, kPartKey);
   PresentWindow();
 }
 
-void ShowDirect(GameState& state, std::string_view argument) {
+void ShowDirect(GameState& state, std::string_view name, int ms, int x, int y) {
   Platform& platform = ThePlatform();
   const uint32_t start = platform.Ticks();
-  const auto fields = SplitFields(argument);
-  const std::string name(fields[0].substr(0, 32));
-  const int ms = fields.size() > 1 ? ParseInt(fields[1]) : 0;
-  const int x = fields.size() > 2 ? ParseInt(fields[2]) : 0;
-  const int y = fields.size() > 3 ? ParseInt(fields[3]) : 0;
   if (LoadPicture(state, name, state.Layers.OverlaySheet)) {
     DrawOnWindow(state.Layers.OverlaySheet, x, y);
     PresentWindow();
@@ -379,14 +305,12 @@ void ShowDirect(GameState& state, std::string_view argument) {
   state.Script.ScriptRunning = true;
 }
 
-void ScrollPicture(GameState& state, std::string_view argument) {
+void ScrollPicture(GameState& state, const ScrollRequest& scroll) {
   LayerState& L = state.Layers;
-  const auto fields = SplitFields(argument);
-  auto field = [&](size_t i) { return fields[std::min(i, fields.size() - 1)]; };
-  const std::string name(field(0));
-  const int direction = ParseInt(field(1));
-  const int period = ParseInt(field(2));
-  const int transition = ParseInt(field(3));
+  const std::string& name = scroll.Name;
+  const int direction = scroll.Direction;
+  const int period = scroll.Period;
+  const int transition = scroll.Transition;
   Bitmap picture;
   if (!LoadPicture(state, name, picture)) {
     ReportPicture(state, name);

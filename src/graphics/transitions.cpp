@@ -6,13 +6,13 @@
 #include <numeric>
 #include <vector>
 
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/kernels.h"
 #include "graphics/screen_overlays.h"
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -523,7 +523,7 @@ void RunTransition(GameState& state, int t) {
   state.TransitionRunning = true;
   state.SkipRequest = 0;
   if (state.Settings.GMode != 0 || state.SkipState != 0) t = 0;
-  TraceEvent(state, "transition", {{"n", t}});
+  TraceEvent(state.Services.Trace, "transition", {{"n", t}});
   Run run(state);
   // Without the vector unit every transition is the dither; numbers outside 0-24 still draw
   // nothing on such machines.

@@ -9,9 +9,7 @@ namespace hotaru {
 
 // Signed distance from now to time on the millisecond clock, which wraps at 2^32: positive
 // while time is ahead, zero or negative once it has come.
-inline int32_t MsUntil(uint32_t now, uint32_t time) {
-  return int32_t(time - now);
-}
+inline int32_t MsUntil(uint32_t now, uint32_t time) { return int32_t(time - now); }
 
 class PeriodicTimer {
  public:

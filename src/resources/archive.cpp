@@ -9,10 +9,10 @@
 #include <limits>
 #include <memory>
 
+#include "common/trace.h"
 #include "resources/archive_format.h"
 #include "script/script_state.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -52,7 +52,7 @@ void ReadInto(GameState& state, const std::string& gameDir, Archive a) {
   std::vector<std::string> problems;
   state.Archives[a] =
       ReadArchiveIndex(GameFilePath(gameDir, ArchiveFileName(a)), IsScriptArchive(a), &problems);
-  for (const auto& p : problems) Trace(state, 3, "MBL: " + p);
+  for (const auto& p : problems) Trace(state.Services.Trace, 3, "MBL: " + p);
 }
 
 }  // namespace

@@ -589,11 +589,6 @@ JpegDecoder::JpegDecoder() : impl_(std::make_unique<Impl>()) {
 JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&impl_->cinfo); }
 
 const Bitmap* JpegDecoder::Decode(ByteView data, std::string* error) {
-  // A fresh decompressor for every picture: libjpeg keeps the Huffman and quantisation tables of
-  // the last one, and would decode a damaged picture that lacks its own with them instead of
-  // refusing it as DecodeJpeg does. Only the picture's memory is kept from frame to frame.
-  jpeg_destroy_decompress(&impl_->cinfo);
-  jpeg_create_decompress(&impl_->cinfo);
   return RunJpegDecode(impl_->cinfo, impl_->err, data, impl_->picture, error) ? &impl_->picture
                                                                               : nullptr;
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/trace.h"
 #include "resources/archive.h"
 #include "resources/archive_lookup.h"
 #include "resources/picture_codec.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -16,7 +16,7 @@ bool LoadPicture(GameState& state, std::string_view name, Bitmap& target) {
   const auto bytes = ReadEntry(state.Archives[where->archive], where->entry);
   const bool ok = bytes && (where->archive == Archive::Gjp ? DecodeJpeg(*bytes, target)
                                                            : DecodePicture(*bytes, target));
-  if (!ok) Trace(state, 3, "corrupt picture " + std::string(name));
+  if (!ok) Trace(state.Services.Trace, 3, "corrupt picture " + std::string(name));
   return ok;
 }
 

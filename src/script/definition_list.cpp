@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/number_text.h"
 #include "common/sjis.h"
-#include "script/number_text.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 #include "shell/message_box.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/definition_text.h"
+#include "script/definition_text.h"
 
 namespace hotaru {
 

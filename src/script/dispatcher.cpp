@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "audio/sound.h"
+#include "common/number_text.h"
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
 #include "script/command_table.h"
 #include "script/executor.h"
 #include "script/expression.h"
-#include "script/number_text.h"
+#include "script/picture_arguments.h"
 #include "script/script_memory.h"
 #include "script/special_effects.h"
 #include "script/variables.h"
@@ -21,7 +23,6 @@
 #include "system/skip_auto.h"
 #include "text/choices.h"
 #include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -48,7 +49,7 @@ CommandResult Registered(GameState& state, int k, std::string_view arg, CommandR
                          std::string_view what = {}) {
   if (const CommandHandler handler = state.Tables.Commands.ByKeyword[size_t(k)])
     return handler(state, arg);
-  Trace(state, 3,
+  Trace(state.Services.Trace, 3,
         "not yet: " + std::string(what.empty() ? kCommandKeywords[size_t(k)].word : what));
   return missing;
 }
@@ -68,7 +69,7 @@ void AskCloseAfterTransition(GameState& state) {
 
 CommandResult Gra(GameState& state, std::string_view arg) {
   state.Layers.NoUpdate = false;
-  ShowPicture(state, arg);
+  ShowPicture(state, ParsePictureArgument(arg));
   CommandResult result = CommandResult::NextLine;
   if (state.SkipRequest == 1) result = CommandResult::EndStep;
   if (state.SkipRequest == 2) {
@@ -81,7 +82,7 @@ CommandResult Gra(GameState& state, std::string_view arg) {
 
 CommandResult Grb(GameState& state, std::string_view arg) {
   state.Layers.NoUpdate = true;
-  ShowPicture(state, arg);
+  ShowPicture(state, ParsePictureArgument(arg));
   return CommandResult::NextLine;
 }
 
@@ -91,15 +92,10 @@ CommandResult Music(GameState& state, std::string_view arg) {
 }
 
 CommandResult Voice(GameState& state, std::string_view) {
-  // "*voice NAME" or "*voice2 NAME": the variant letter comes from G1 or G2.
-  std::string_view line = Line(state);
-  bool second = line.size() > 6 && line[6] == '2';
-  std::string_view name = line.substr(std::min(line.size(), size_t(second ? 8 : 7)));
-  int32_t g = state.Vars.Values[size_t(kValueG + (second ? 2 : 1))];
-  const char* variant = "";
-  if (second) variant = g == 0 ? "A" : g == 1 ? "D" : "";
-  else variant = g == 0 ? "A" : g == 1 ? "B" : g == 2 ? "C" : g == 3 ? "D" : "";
-  PlayVoiceWithVariant(state, name, variant);
+  // The variant comes from G1 (the first voice) or G2 (the second).
+  const VoiceCall voice = ParseVoiceCall(Line(state));
+  const int32_t g = state.Vars.Values[size_t(kValueG + (voice.Second ? 2 : 1))];
+  PlayVoiceWithVariant(state, voice.Name, VoiceVariantLetter(voice.Second, g));
   return CommandResult::NextLine;
 }
 
@@ -109,7 +105,8 @@ CommandResult Go(GameState& state, std::string_view arg) {
 }
 
 CommandResult Clrb(GameState& state, std::string_view arg) {
-  ClearFigures(state, arg);
+  const ClearFiguresRequest clear = ParseClearFiguresArgument(arg);
+  ClearFigures(state, clear.Side, clear.Transition);
   return CommandResult::NextLine;
 }
 
@@ -144,13 +141,13 @@ CommandResult WaitVoiceEnd(GameState& state, std::string_view) {
 CommandResult String(GameState& state, std::string_view arg) {
   // A slot digit, a blank, the text. The slot holds 31 bytes and its NUL.
   if (arg.empty() || arg[0] < '0' || arg[0] > '9') {
-    Trace(state, 3, "string: no name slot " + std::string(arg.substr(0, 1)));
+    Trace(state.Services.Trace, 3, "string: no name slot " + std::string(arg.substr(0, 1)));
     return CommandResult::NextLine;
   }
   std::string_view text = arg.size() > 2 ? arg.substr(2) : std::string_view();
   auto& slot = state.NameSlots[size_t(arg[0] - '0')];
   slot.fill(0);
-  if (!text.empty()) std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
+  std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
   return CommandResult::NextLine;
 }
 
@@ -178,7 +175,16 @@ CommandResult If(GameState& state, std::string_view arg) {
 }
 
 CommandResult Ptset(GameState& state, std::string_view arg) {
-  PutPart(state, arg);
+  // "x1,y1,x2,y2,x,y", each an expression.
+  int v[6] = {};
+  size_t start = 0;
+  for (int i = 0; i < 6; ++i) {
+    v[i] = Evaluate(state, arg.substr(start));
+    const size_t comma = arg.find(',', start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  PutPart(state, {v[0], v[1], v[2], v[3], v[4], v[5]});
   return CommandResult::NextLine;
 }
 
@@ -282,7 +288,8 @@ CommandResult Update(GameState& state, std::string_view) {
 }
 
 CommandResult Direct(GameState& state, std::string_view arg) {
-  ShowDirect(state, arg);
+  const DirectRequest direct = ParseDirectArgument(arg);
+  ShowDirect(state, direct.Name, direct.Milliseconds, direct.X, direct.Y);
   return CommandResult::NextLine;
 }
 
@@ -382,7 +389,7 @@ CommandResult Exit(GameState& state, std::string_view arg) {
 }
 
 CommandResult Scroll(GameState& state, std::string_view arg) {
-  ScrollPicture(state, arg);
+  ScrollPicture(state, ParseScrollArgument(arg));
   return CommandResult::EndStep;
 }
 

@@ -4,18 +4,19 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "common/number_text.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/layers.h"
 #include "script/command_table.h"
 #include "script/dispatcher.h"
 #include "script/expression.h"
-#include "script/number_text.h"
+#include "script/picture_arguments.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -41,17 +42,6 @@ void FetchLine(GameState& state) {
     if (n + 1 < s.LineBuffer.size()) s.LineBuffer[n++] = b;
   }
   s.LineBuffer[n] = 0;
-}
-
-const char* VoiceVariantOfTag(int32_t variant, bool second) {
-  if (second) return variant == 0 ? "A" : variant == 1 ? "D" : "";
-  switch (variant) {
-    case 1: return "A";
-    case 2: return "B";
-    case 3: return "C";
-    case 4: return "D";
-    default: return "";
-  }
 }
 
 void QueuePending(GameState& state, std::string text) {
@@ -155,7 +145,7 @@ bool HandleTag(GameState& state) {
   std::string_view arg = line.substr(std::min(line.size(), wordEnd + 1));
   bool endsStep = false;
   switch (tag) {
-    case 0: ShowPicture(state, arg); break;
+    case 0: ShowPicture(state, ParsePictureArgument(arg)); break;
     case 1:
     case 2:
       state.Text.LargeFont = tag == 2;
@@ -167,15 +157,19 @@ bool HandleTag(GameState& state) {
       endsStep = true;
       break;
     case 5: {
-      // Read at fixed offsets from the start of the line: the tag must begin it.
-      bool second = line.size() > 6 && line[6] == '2';
-      std::string_view name = line.substr(std::min(line.size(), size_t(second ? 8 : 7)));
-      name = name.substr(0, name.find(']'));
-      PlayVoiceWithVariant(state, name,
-                           VoiceVariantOfTag(state.Vars.S(VoiceVariant), second));
+      // Read at fixed offsets from the start of the line: the tag must begin it. S030 counts
+      // the first voice's variants from 1.
+      const VoiceCall voice = ParseVoiceCall(line);
+      const int64_t variant = state.Vars.S(VoiceVariant);
+      PlayVoiceWithVariant(state, voice.Name.substr(0, voice.Name.find(']')),
+                           VoiceVariantLetter(voice.Second, voice.Second ? variant : variant - 1));
       break;
     }
-    case 6: ClearFigures(state, arg); break;
+    case 6: {
+      const ClearFiguresRequest clear = ParseClearFiguresArgument(arg);
+      ClearFigures(state, clear.Side, clear.Transition);
+      break;
+    }
     case 7: s.CharDelay = ParseLenientInt(arg); break;
     case 8: {
       char number[16];
@@ -273,6 +267,19 @@ void Type(GameState& state) {
 
 }  // namespace
 
+VoiceCall ParseVoiceCall(std::string_view line) {
+  VoiceCall voice;
+  voice.Second = line.size() > 6 && line[6] == '2';
+  voice.Name = line.substr(std::min(line.size(), size_t(voice.Second ? 8 : 7)));
+  return voice;
+}
+
+const char* VoiceVariantLetter(bool second, int64_t variant) {
+  static constexpr const char* kFirst[] = {"A", "B", "C", "D"};
+  if (second) return variant == 0 ? "A" : variant == 1 ? "D" : "";
+  return variant >= 0 && variant < 4 ? kFirst[variant] : "";
+}
+
 void PlayVoiceWithVariant(GameState& state, std::string_view name, const char* variant) {
   std::string varied = std::string(name) + variant;
   std::string played = (*variant && SoundExists(state, varied)) ? varied : std::string(name);
@@ -288,7 +295,7 @@ void ExecutorStep(GameState& state) {
     constexpr int kLinesPerStep = 100000;
     for (int lines = 0;; ++lines) {
       if (lines == kLinesPerStep) {
-        Trace(state, 3, "script loops without waiting");
+        Trace(state.Services.Trace, 3, "script loops without waiting");
         return;
       }
       s.LineStart = s.ScriptPos;

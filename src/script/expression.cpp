@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "common/trace.h"
 #include "script/calculator.h"
 #include "script/variables.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -22,7 +22,9 @@ class StateEnv : public CalculatorEnv {
   int32_t ValueAt(int flatIndex) override { return Value(state_, flatIndex); }
   bool FlagSet(FlagSpace space, int number) override { return TestFlag(state_, space, number); }
   int32_t DrawRandom() override { return state_.Random.Next(); }
-  void BadExpression(std::string_view, size_t) override { Trace(state_, 3, kBadExpression); }
+  void BadExpression(std::string_view, size_t) override {
+    Trace(state_.Services.Trace, 3, kBadExpression);
+  }
 
  private:
   GameState& state_;
@@ -40,7 +42,7 @@ void Assign(GameState& state, std::string_view text) {
   const std::string list = NormalizeAssignment(text);
   for (const AssignmentItem& item : SplitAssignments(list)) {
     if (!item.valid) {
-      Trace(state, 3, kBadAssignment);
+      Trace(state.Services.Trace, 3, kBadAssignment);
       continue;
     }
     const int32_t value = Calculate(item.expression, env);
@@ -53,7 +55,7 @@ void Assign(GameState& state, std::string_view text) {
     } else if (value == 1) {
       SetFlag(state, item.flagSpace, item.flagNumber);
     } else {
-      Trace(state, 3, kBadAssignment);
+      Trace(state.Services.Trace, 3, kBadAssignment);
     }
   }
 }
@@ -82,7 +84,7 @@ void GetMax(GameState& state, std::string_view argument) {
   };
   const auto target = index(1);
   if (!target) {
-    Trace(state, 3, kBadAssignment);
+    Trace(state.Services.Trace, 3, kBadAssignment);
     return;
   }
   int32_t best = 0;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "resources/archive.h"
 #include "resources/archive_lookup.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -51,7 +51,7 @@ int32_t CopyScriptText(GameState& state, std::string_view name, Buffer& buffer, 
     size_t keep = length;
     if (length > size_t(kMaxLineLength)) {
       keep = CharacterBoundary(line, length, kMaxLineLength);
-      Trace(state, 3,
+      Trace(state.Services.Trace, 3,
             "script " + std::string(name) + ": line " + std::to_string(lineNumber) +
                 " is longer than 255 bytes; cut");
     }
@@ -107,7 +107,7 @@ void InstallScript(GameState& state, std::string_view name, ByteView entry, int 
     script.ScriptRunning = true;
     state.Vars.S(BacktoPosition) = 0;
   }
-  TraceEvent(state, "script", {{"name", sjis::ToUtf8Lossy(name)}, {"mode", mode}});
+  TraceEvent(state.Services.Trace, "script", {{"name", sjis::ToUtf8Lossy(name)}, {"mode", mode}});
 }
 
 bool FindScript(GameState& state, std::string_view name, int mode) {
@@ -117,7 +117,7 @@ bool FindScript(GameState& state, std::string_view name, int mode) {
   if (mode != kLoadMain && mode != kLoadAux) return true;
   const auto bytes = ReadEntry(state.Archives[where->archive], where->entry);
   if (!bytes) {
-    Trace(state, 3, "script " + std::string(name) + ": entry unreadable");
+    Trace(state.Services.Trace, 3, "script " + std::string(name) + ": entry unreadable");
     return false;
   }
   InstallScript(state, name, *bytes, mode);
@@ -197,7 +197,7 @@ ScriptTarget ParseScriptTarget(std::string_view argument) {
 bool WriteReturnSlot(GameState& state) {
   ScriptState& script = state.Script;
   if (script.CallDepth < 0 || script.CallDepth >= kCallStackSlots) {
-    Trace(state, 3, "call stack full (9 calls): " + script.CurrentScriptName);
+    Trace(state.Services.Trace, 3, "call stack full (9 calls): " + script.CurrentScriptName);
     return false;
   }
   CallSlot& slot = script.CallStack[size_t(script.CallDepth)];
@@ -216,7 +216,7 @@ bool CallScript(GameState& state, std::string_view argument) {
     name.assign(entry.data(), strnlen(entry.data(), entry.size()));
   }
   if (!FindScript(state, name, kLoadMain)) {
-    Trace(state, 3, "call: no script " + name);
+    Trace(state.Services.Trace, 3, "call: no script " + name);
     return false;
   }
   ResetScriptState(state);
@@ -233,7 +233,7 @@ bool ReturnToCaller(GameState& state) {
   if (!FindScript(state, slot.Name, kLoadMain)) {
     // The caller's script is gone (the indexes were reloaded): finish this one instead, which
     // returns on to the next caller.
-    Trace(state, 3, "return: no script " + slot.Name);
+    Trace(state.Services.Trace, 3, "return: no script " + slot.Name);
     script.ScriptPos = script.ScriptLength;
     script.NeedNextLine = true;
     return true;
@@ -247,7 +247,7 @@ bool ReturnToCaller(GameState& state) {
 bool ChainScript(GameState& state, std::string_view argument) {
   const ScriptTarget target = ParseScriptTarget(argument);
   if (!FindScript(state, target.name, 0)) {
-    Trace(state, 3, "chain: no script " + std::string(target.name));
+    Trace(state.Services.Trace, 3, "chain: no script " + std::string(target.name));
     return false;
   }
   state.Script.CallDepth = 0;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "common/number_text.h"
 #include "graphics/frame_clock.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
 #include "script/command_hooks.h"
-#include "script/number_text.h"
 #include "script/variables.h"
 #include "shell/game_state.h"
 #include "text/text_draw.h"

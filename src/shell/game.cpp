@@ -1,16 +1,16 @@
 #include "shell/game.h"
 
 #include "audio/sound_system.h"
+#include "common/trace.h"
 #include "graphics/glyph_cache.h"
 #include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "shell/settings_store.h"
 #include "system/input.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
-Game::Game(const StartupOptions& options, const std::string& configDir, DevTrace* trace)
+Game::Game(const StartupOptions& options, const std::string& configDir, TraceSink* trace)
     : state_(std::make_unique<GameState>()),
       store_(std::make_unique<SettingsStore>(configDir)),
       sound_(std::make_unique<SoundSystem>(ThePlatform().Audio())),
@@ -39,7 +39,7 @@ int Game::Run() {
   FormDestroy(state);
   int code = platform.TerminateRequested() ? platform.ExitCode() : 0;
   if (code == 0 && !state.StartupFailures.empty()) code = 1;
-  TraceEvent(state, "quit", {{"code", code}});
+  TraceEvent(state.Services.Trace, "quit", {{"code", code}});
   return code;
 }
 

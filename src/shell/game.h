@@ -11,14 +11,14 @@ namespace hotaru {
 
 struct GameState;
 class SettingsStore;
-class DevTrace;
+class TraceSink;
 class SoundSystem;
 class GlyphCache;
 
 class Game : public EventHandler {
  public:
   // The platform must be set (SetPlatform) first. configDir holds the settings file.
-  Game(const StartupOptions& options, const std::string& configDir, DevTrace* trace);
+  Game(const StartupOptions& options, const std::string& configDir, TraceSink* trace);
   ~Game() override;
 
   // Runs until the window closes or the platform ends the run; returns the exit code.

@@ -29,7 +29,7 @@
 
 namespace hotaru {
 
-class DevTrace;
+class TraceSink;
 class SoundSystem;
 class GlyphCache;
 class SettingsStore;
@@ -37,7 +37,7 @@ class SettingsStore;
 // The services GameState points to: objects with behaviour (files, threads, caches) that live
 // beside the state for the whole run. Not owned; null when absent.
 struct EngineServices {
-  DevTrace* Trace = nullptr;
+  TraceSink* Trace = nullptr;
   SoundSystem* Sound = nullptr;
   GlyphCache* Glyphs = nullptr;
   SettingsStore* Store = nullptr;

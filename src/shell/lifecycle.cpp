@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/glyph_cache.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -18,7 +19,6 @@
 #include "system/save_files.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -38,7 +38,7 @@ void SetNameSlot(GameState& state, int slot, std::string_view sjisName) {
 // the run ends with exit code 1. `reason` (UTF-8) says what was found, for the trace and stderr.
 void ShowFatal(GameState& state, const char* caption, const char* text,
                const std::string& reason = {}) {
-  if (!reason.empty()) Trace(state, 3, sjis::FromUtf8Lossy("start-up: " + reason));
+  if (!reason.empty()) Trace(state.Services.Trace, 3, sjis::FromUtf8Lossy("start-up: " + reason));
   ShowMessageBox(state, caption, text, MessageBoxButtons::Ok, MessageBoxIcon::Stop);
   state.QuitRequested = true;
   state.StartupFailures.push_back(reason.empty() ? text : std::string(text) + " (" + reason + ")");

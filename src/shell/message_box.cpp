@@ -1,7 +1,7 @@
 #include "shell/message_box.h"
 
+#include "common/trace.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -31,7 +31,7 @@ MessageBoxAnswer ShowMessageBox(GameState& state, const std::string& caption,
                                 const std::string& text, MessageBoxButtons buttons,
                                 MessageBoxIcon icon) {
   MessageBoxAnswer answer = ThePlatform().MessageBox({caption, text, buttons, icon});
-  TraceEvent(state, "msgbox",
+  TraceEvent(state.Services.Trace, "msgbox",
              {{"caption", caption},
               {"text", text},
               {"buttons", ButtonsName(buttons)},

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 // Values are kept as UTF-8 bytes; SimpleIni needs no character conversion of its own. The
@@ -87,7 +86,6 @@ std::optional<int32_t> ParseDecimal(std::string_view text) {
 struct SettingsStore::Impl {
   CSimpleIniA ini{/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/true};
   FileStamp stamp;
-  std::optional<std::string> memory;  // the file's text, for a store without a file
 
   Impl() {
     ini.SetQuotes(false);  // quoting is done here, so that memory always holds the file's form
@@ -96,7 +94,6 @@ struct SettingsStore::Impl {
 
   // Loads the file again when it changed since we last saw it.
   void Refresh(const std::string& path) {
-    if (memory) return;
     FileStamp now = StampOf(path);
     if (now == stamp) return;
     ini.Reset();
@@ -107,10 +104,6 @@ struct SettingsStore::Impl {
   void Save(const std::string& configDir, const std::string& path) {
     std::string text;
     if (ini.Save(text) < 0) return;
-    if (memory) {
-      *memory = std::move(text);
-      return;
-    }
     std::error_code ec;
     std::filesystem::create_directories(configDir, ec);
     ReplacingFileWriter writer(path);
@@ -127,20 +120,6 @@ SettingsStore::SettingsStore(std::string configDir)
     : impl_(std::make_unique<Impl>()),
       path_((std::filesystem::path(configDir) / kSettingsFileName).string()) {}
 
-SettingsStore SettingsStore::InMemory(std::string text) {
-  SettingsStore store{std::string()};
-  store.path_.clear();
-  store.impl_->ini.LoadData(text);
-  store.impl_->memory = std::move(text);
-  return store;
-}
-
-const std::string& SettingsStore::MemoryText() const {
-  static const std::string none;
-  return impl_->memory ? *impl_->memory : none;
-}
-
-SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore::~SettingsStore() = default;
 
 int32_t SettingsStore::ReadInteger(std::string_view keyPath, std::string_view section,

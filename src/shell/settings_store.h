@@ -32,10 +32,6 @@ class SettingsStore {
  public:
   // The folder is created at the first write when it does not exist.
   explicit SettingsStore(std::string configDir);
-  // A store over the text of a settings file held in memory, without a file: writes replace
-  // the text (MemoryText). For the fuzz targets and tests of the file format.
-  static SettingsStore InMemory(std::string text);
-  SettingsStore(SettingsStore&&) noexcept;
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -51,7 +47,6 @@ class SettingsStore {
                    std::string_view value);
 
   const std::string& FilePath() const { return path_; }
-  const std::string& MemoryText() const;
 
  private:
   struct Impl;

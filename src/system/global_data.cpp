@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/trace.h"
 #include "platform/files.h"
 #include "shell/game_state.h"
 #include "shell/settings_store.h"
 #include "system/save_codec.h"
 #include "system/save_files.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -93,7 +93,8 @@ void SyncGlobalData(GameState& state) {
   kaiso.Table = state.RecollectionTable;
   const size_t kaisoSize = WriteIfChanged(kaisoPath, EncodeRecollectionFile(kaiso),
                                           ReadFileBytes(kaisoPath, kRecollectionFileSize + 1));
-  TraceEvent(state, "global", {{"action", "sync"}, {"save0", globalSize}, {"kaiso", kaisoSize}});
+  TraceEvent(state.Services.Trace, "global",
+             {{"action", "sync"}, {"save0", globalSize}, {"kaiso", kaisoSize}});
 }
 
 }  // namespace hotaru

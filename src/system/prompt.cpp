@@ -1,5 +1,6 @@
 #include "system/prompt.h"
 
+#include "common/trace.h"
 #include "graphics/kernels.h"
 #include "platform/platform.h"
 #include "script/script_memory.h"
@@ -11,7 +12,6 @@
 #include "system/toolbar.h"
 #include "text/message_window.h"
 #include "text/ui_text.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -115,7 +115,7 @@ void PromptClick(GameState& state, bool rightButton) {
         ClearPage(state);
         HideWindow(state);
         state.SceneViewing = false;
-        Trace(state, 3, "not yet: gallery viewer VIEW_2");
+        Trace(state.Services.Trace, 3, "not yet: gallery viewer VIEW_2");
         break;
       case kPromptTitle:
         ReturnToTitle(state);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/trace.h"
 #include "platform/files.h"
 #include "shell/game_state.h"
 #include "system/save_codec.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -78,10 +78,10 @@ std::optional<Bytes> ReadSlot(const GameState& state, int slot) {
 }
 
 void TraceSlot(GameState& state, const char* action, int slot, int to) {
-  if (!Tracing(state)) return;
+  if (!state.Services.Trace) return;
   nlohmann::json fields = {{"action", action}, {"slot", slot}};
   if (to != 0) fields["to"] = to;
-  TraceEvent(state, "save", std::move(fields));
+  TraceEvent(state.Services.Trace, "save", std::move(fields));
 }
 
 void DeleteSlot(GameState& state, int slot, bool traced) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/trace.h"
 #include "graphics/layers.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -19,7 +20,6 @@
 #include "system/skip_auto.h"
 #include "system/toolbar.h"
 #include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -39,7 +39,7 @@ std::string SlotLabel(int slot) {
 
 // A slot is refused when it cannot be loaded at all: nothing of the game changes then.
 bool Refuse(GameState& state, int slot, const std::string& why) {
-  Trace(state, 3, SlotLabel(slot) + why);
+  Trace(state.Services.Trace, 3, SlotLabel(slot) + why);
   TraceSlot(state, "refused", slot);
   return false;
 }
@@ -64,7 +64,7 @@ void Resume(GameState& state, const SaveFile& file, int slot) {
   // the script there instead of reading beyond it.
   script.ScriptPos = file.Registers.ResumePos;
   if (script.ScriptPos > script.ScriptLength) {
-    Trace(state, 3,
+    Trace(state.Services.Trace, 3,
           SlotLabel(slot) + "ResumePos " + std::to_string(script.ScriptPos) +
               " is past the end of " + script.CurrentScriptName + ", clamped to " +
               std::to_string(script.ScriptLength));
@@ -89,7 +89,8 @@ bool WriteSlot(GameState& state, int slot, const char* action, bool showBanner) 
   PlayNamedSound(state, "SSE05");
   const int32_t day = state.Vars.Values[kDayCaptionValue];
   if (DayCaption(day).empty())
-    Trace(state, 3, SlotLabel(slot) + "V900 is " + std::to_string(day) + ", outside 0-21");
+    Trace(state.Services.Trace, 3,
+          SlotLabel(slot) + "V900 is " + std::to_string(day) + ", outside 0-21");
   const bool written = writer.Commit(EncodeSaveFile(CaptureSave(state, ThePlatform().LocalTime())));
   if (written) TraceSlot(state, action, slot);
   SyncGlobalData(state);
@@ -113,7 +114,7 @@ bool LoadGame(GameState& state, int slot, bool showBanner) {
   SaveFile file = CaptureSave(state, {});
   DecodeSaveFile(*bytes, file);
   for (const SaveProblem& p : SanitizeSaveFile(file))
-    Trace(state, 3, SlotLabel(slot) + p.Field + " " + p.Action);
+    Trace(state.Services.Trace, 3, SlotLabel(slot) + p.Field + " " + p.Action);
   const std::string scriptName = NameText(file.Names.CurrentScript);
   if (!FindScript(state, scriptName, 0))
     return Refuse(state, slot, "no script \"" + scriptName + "\"");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/trace.h"
 #include "graphics/glyphs.h"
 #include "graphics/kernels.h"
 #include "graphics/surface_ops.h"
@@ -17,8 +18,6 @@
 #include "system/screens.h"
 #include "system/skip_auto.h"
 #include "system/toolbar.h"
-#include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -163,12 +162,9 @@ void CloseAndRestore(GameState& state) {
 }
 
 void SaveAndClose(GameState& state, int slot) {
-  const bool autoMode = state.AutoLevel != 0;
   CloseSaveScreen(state);
-  SaveGame(state, slot);  // ends auto mode
+  SaveGame(state, slot);
   RestoreGameScreen(state);
-  // The picture kept when the screen opened still shows the auto indicator.
-  if (autoMode) DrawAutoIndicator(state, 2);
 }
 
 // The save or load button, or a second press on the selected slot.
@@ -296,8 +292,9 @@ void OpenSaveScreen(GameState& state, bool saveMode) {
   SaveScreenState& s = Screen(state);
   s.GameScreen = state.Layers.ScreenSurface;
   if (s.Background.Empty() && !LoadPicture(state, "sl_bg1", s.Background))
-    Trace(state, 3, "GRA:sl_bg1");
-  if (s.Parts.Empty() && !LoadPicture(state, "sv_parts", s.Parts)) Trace(state, 3, "GRA:sv_parts");
+    Trace(state.Services.Trace, 3, "GRA:sl_bg1");
+  if (s.Parts.Empty() && !LoadPicture(state, "sv_parts", s.Parts))
+    Trace(state.Services.Trace, 3, "GRA:sv_parts");
   s.SaveMode = saveMode;
   s.SelectedSlot = 0;
   s.HoverTarget = kTargetNone;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/trace.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -45,7 +45,7 @@ void SetGameMode(GameState& state, int32_t mode) {
   if (state.GameMode == mode) return;
   if (const auto leave = CurrentMode(state).Leave) leave(state);
   state.GameMode = mode;
-  TraceEvent(state, "mode", {{"mode", mode}});
+  TraceEvent(state.Services.Trace, "mode", {{"mode", mode}});
   if (const auto enter = CurrentMode(state).Enter) enter(state);
 }
 

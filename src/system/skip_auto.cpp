@@ -36,10 +36,10 @@ void RebuildLayersFromNames(GameState& state) {
   const std::string bg = layers.CurrentBgName, figure = layers.CurrentFigureName,
                     right = layers.CurrentRightFigureName;
   layers.NoUpdate = true;
-  if (!bg.empty()) ShowPicture(state, bg);
-  if (figures == 4 && !figure.empty()) ShowPicture(state, figure);
-  if ((figures & 1) && !figure.empty()) ShowPicture(state, figure + " L");
-  if ((figures & 2) && !right.empty()) ShowPicture(state, right + " R");
+  if (!bg.empty()) ShowPicture(state, {bg});
+  if (figures == 4 && !figure.empty()) ShowPicture(state, {figure});
+  if ((figures & 1) && !figure.empty()) ShowPicture(state, {figure, -1, 'L'});
+  if ((figures & 2) && !right.empty()) ShowPicture(state, {right, -1, 'R'});
   state.Vars.S(FigureState) = figures;
   layers.NoUpdate = noUpdate;
 }

@@ -4,13 +4,13 @@
 
 #include "audio/sound.h"
 #include "common/bitmap.h"
+#include "common/trace.h"
 #include "shell/game_state.h"
 #include "shell/lifecycle.h"
 #include "system/prompt.h"
 #include "system/save_screen.h"
 #include "system/skip_auto.h"
 #include "text/ui_text.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -191,7 +191,7 @@ void ToolbarButtonClick(GameState& state, ToolbarButton button) {
       if (!state.Input.ToolbarEnabled[kToolSettings]) return;
       StopSkipAndAuto(state, true);
       PlayNamedSound(state, "SSE01");
-      Trace(state, 3, "not yet: settings dialog");
+      Trace(state.Services.Trace, 3, "not yet: settings dialog");
       return;
   }
 }

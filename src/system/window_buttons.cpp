@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "common/trace.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "system/prompt.h"
@@ -11,7 +12,6 @@
 #include "system/skip_auto.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/number_text.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/kernels.h"
 #include "platform/platform.h"
 #include "resources/picture_loader.h"
@@ -19,7 +21,6 @@
 #include "text/hot_area_list.h"
 #include "text/message_window.h"
 #include "text/ui_text.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -151,12 +152,12 @@ void ReadHotAreas(GameState& state, std::string_view name) {
   ChoiceState& c = state.Choice;
   c.HotAreaCount = 0;
   if (!LoadDefinition(state, "map")) {
-    Trace(state, 3, "clickmap: no definition list map");
+    Trace(state.Services.Trace, 3, "clickmap: no definition list map");
     return;
   }
   const HotAreaSet set = ParseHotAreas(DefinitionListText(state), name);
   if (!set.found) {
-    Trace(state, 3, "clickmap: no areas " + std::string(name));
+    Trace(state.Services.Trace, 3, "clickmap: no areas " + std::string(name));
     return;
   }
   for (const HotAreaDefinition& area : set.areas) {
@@ -266,7 +267,8 @@ void OfferChoice(GameState& state) {
     char name[16];
     std::snprintf(name, sizeof name, "SW%d", c.ChoiceCount);
     c.ListPicture = Bitmap();
-    if (!LoadPicture(state, name, c.ListPicture)) Trace(state, 3, std::string("GRA:") + name);
+    if (!LoadPicture(state, name, c.ListPicture))
+      Trace(state.Services.Trace, 3, std::string("GRA:") + name);
     DrawWindowList(state);
   }
   c.HoveredChoice = -1;
@@ -302,7 +304,7 @@ void SwitchTo(GameState& state, std::string_view name) {
                       : FindLineStarting(state, s.ScriptPos, '}');
   if ((named && end == kNoBlock) || end == kNoLine) {
     // No end line: nothing is skipped; the script goes on with the next line.
-    Trace(state, 3, "switch: no end of block " + std::string(name));
+    Trace(state.Services.Trace, 3, "switch: no end of block " + std::string(name));
     s.NeedNextLine = true;
     return;
   }

@@ -4,21 +4,17 @@
 #include <map>
 #include <utility>
 
+#include "common/number_text.h"
 #include "common/sjis.h"
 
 namespace hotaru {
 namespace {
 
-// The lenient conversion, saturating far inside 32 bits: the rectangle's sizes and corners are
-// added and subtracted later.
+// The lenient conversion, held far inside 32 bits: the rectangle's sizes and corners are added
+// and subtracted later.
 int32_t Coordinate(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  int64_t v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000) v = v * 10 + (s[i++] - '0');
-  return int32_t(negative ? -v : v);
+  constexpr int32_t kLimit = 999999999;
+  return std::clamp(ParseLenientInt(s), -kLimit, kLimit);
 }
 
 bool IsLabel(std::string_view line) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/definition_text.h"
+#include "script/definition_text.h"
 #include "text/choice_state.h"
 
 namespace hotaru {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/glyphs.h"
 #include "graphics/kernels.h"
@@ -15,7 +16,6 @@
 #include "shell/game_state.h"
 #include "system/skip_auto.h"
 #include "text/backlog.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -151,7 +151,8 @@ void LoadInterfacePictures(GameState& state) {
       {"BACKLOG", &state.Text.BacklogSheet},
   };
   for (const Entry& e : entries) {
-    if (!LoadPicture(state, e.name, *e.target)) TraceEvent(state, "interface", {{"missing", e.name}});
+    if (!LoadPicture(state, e.name, *e.target))
+      TraceEvent(state.Services.Trace, "interface", {{"missing", e.name}});
   }
   state.Text.FrameCacheValid = false;
 }

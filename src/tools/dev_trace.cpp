@@ -1,8 +1,6 @@
 #include "tools/dev_trace.h"
 
-#include "common/sjis.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace hotaru {
 
@@ -25,19 +23,6 @@ void DevTrace::Emit(std::string_view ev, nlohmann::json fields) {
   text += '\n';
   std::fwrite(text.data(), 1, text.size(), file_);
   std::fflush(file_);
-}
-
-bool Tracing(const GameState& state) { return state.Services.Trace != nullptr; }
-
-void Trace(GameState& state, int channel, std::string_view sjisMessage) {
-  if (!state.Services.Trace) return;
-  state.Services.Trace->Emit("trace",
-                             {{"channel", channel}, {"msg", sjis::ToUtf8Lossy(sjisMessage)}});
-}
-
-void TraceEvent(GameState& state, std::string_view ev, nlohmann::json fields) {
-  if (!state.Services.Trace) return;
-  state.Services.Trace->Emit(ev, std::move(fields));
 }
 
 }  // namespace hotaru

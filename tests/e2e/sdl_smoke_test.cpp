@@ -83,15 +83,11 @@ TEST(SdlSmoke, WithoutASoundDeviceSaysSoOnceAndNothingElse) {
             "--save-dir", dir.path().c_str(), "--trace", trace.c_str(), (char*)nullptr);
     ::_exit(127);
   }
-  // The sound device is opened during start-up, before the first idle pass loads "main".
+  // The sound device is opened during start-up, before the first script loads.
   bool started = false;
   for (int i = 0; i < 200 && !started; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::istringstream lines(ReadFile(trace));
-    for (std::string line; std::getline(lines, line) && !started;) {
-      auto e = nlohmann::json::parse(line, nullptr, false);
-      started = !e.is_discarded() && e["ev"] == "script" && e["name"] == "main";
-    }
+    started = ReadFile(trace).find("\"ev\":\"script\"") != std::string::npos;
   }
   ::kill(pid, SIGKILL);
   int status = 0;

@@ -2,15 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-// clang-format off: jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-// clang-format on
-
 #include <string>
 #include <vector>
 
@@ -240,71 +231,6 @@ TEST(JpegDecoder, ReusesItsPictureAndSurvivesDamagedFrames) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(*again, reference);
   EXPECT_EQ(again->Pixels.data(), pixels);  // the same memory: no allocation per frame
-}
-
-// A progressive JPEG of a flat grey picture (progressive decoding has no standard tables to fall
-// back on when a file lacks its own).
-Bytes ProgressiveJpeg() {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = 16;
-  cinfo.image_height = 16;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  uint8_t row[16];
-  std::memset(row, 90, sizeof row);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW r = row;
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
-// The segments of a JPEG without those of one marker (up to the first scan, kept whole with the
-// rest of the file).
-Bytes WithoutSegments(const Bytes& jpeg, uint8_t marker) {
-  Bytes out(jpeg.begin(), jpeg.begin() + 2);
-  for (size_t i = 2; i + 4 <= jpeg.size();) {
-    const size_t length = 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
-    if (jpeg[i + 1] == 0xDA) {
-      out.insert(out.end(), jpeg.begin() + ptrdiff_t(i), jpeg.end());
-      break;
-    }
-    if (jpeg[i + 1] != marker)
-      out.insert(out.end(), jpeg.begin() + ptrdiff_t(i), jpeg.begin() + ptrdiff_t(i + length));
-    i += length;
-  }
-  return out;
-}
-
-TEST(JpegDecoder, AFrameWithoutItsOwnTablesIsRefusedAfterOneWithThem) {
-  Bitmap picture(16, 16);
-  picture.Fill(0x00406080);
-  const Bytes jpeg = EncodeJpeg(picture, 75);
-  const Bytes bare = WithoutSegments(ProgressiveJpeg(), 0xC4);  // no Huffman tables
-  Bitmap out;
-  std::string alone;
-  ASSERT_FALSE(DecodeJpeg(bare, out, &alone));
-
-  // The tables the decoder read from the frame before must not stand in for the missing ones.
-  JpegDecoder decoder;
-  ASSERT_NE(decoder.Decode(jpeg), nullptr);
-  std::string after;
-  EXPECT_EQ(decoder.Decode(bare, &after), nullptr);
-  EXPECT_EQ(after, alone);
-  EXPECT_NE(decoder.Decode(jpeg), nullptr);
 }
 
 }  // namespace

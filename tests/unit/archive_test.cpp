@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "resources/archive_format.h"
@@ -241,40 +240,6 @@ TEST(ArchiveReader, MissingFileIsEmptyAndSilent) {
   EXPECT_EQ(index.Count, 0);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(ReadEntry(index, 0), std::nullopt);
-}
-
-TEST(ArchiveReader, AFileThatGivesNoTableSaysWhy) {
-  TempDir dir;
-  Bytes huge = BuildArchive({{"A", Bytes{1}}}, ArchiveLayout::Script).bytes;
-  WriteU32(huge.data(), 0xFFFFFFFFu);
-  const Bytes table = BuildArchive({{"A", Bytes{1}}}, ArchiveLayout::General).bytes;
-  struct Case {
-    const char* file;
-    Bytes bytes;
-    bool script;
-    const char* why;  // the start of ArchiveIndex::Unusable
-  } cases[] = {
-      {"empty.mbl", {}, false, "header truncated (0 bytes)"},
-      {"short.mbl", {1, 0, 0}, true, "header truncated (3 bytes)"},
-      {"cut.mbl", Bytes(table.begin(), table.begin() + 20), false, "entry table truncated"},
-      {"huge.mbl", huge, true, "entry table truncated (4294967295 entries"},
-      {"fine.mbl", table, false, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> problems;
-    const ArchiveIndex index = WriteAndRead(dir, c.file, c.bytes, c.script, &problems);
-    EXPECT_EQ(index.Count, 0 + (std::string(c.why).empty() ? 1 : 0)) << c.file;
-    EXPECT_TRUE(index.Unusable.starts_with(c.why)) << c.file << ": " << index.Unusable;
-    EXPECT_EQ(problems.empty(), std::string(c.why).empty()) << c.file;
-  }
-  // A folder in the place of the file, and a file that is not there.
-  std::filesystem::create_directory(dir / "mg_gra.mbl");
-  std::vector<std::string> problems;
-  EXPECT_EQ(ReadArchiveIndex(dir / "mg_gra.mbl", false, &problems).Unusable,
-            "is a folder, not an archive file");
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], "mg_gra.mbl: is a folder, not an archive file");
-  EXPECT_EQ(ReadArchiveIndex(dir / "absent.mbl", false).Unusable, "missing");
 }
 
 TEST(ArchiveReader, RefusedEntriesAreNeverFoundNorRead) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/sjis.h"
-#include "script/number_text.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 

@@ -2,8 +2,6 @@
 // decoders stay safe on damaged data even where libFuzzer is not at hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "fuzz_targets.h"
 
 namespace hotaru::fuzz {
@@ -22,8 +20,7 @@ TEST_P(FuzzReplay, SeedsAndMutationsKeepEveryPromise) {
   }
   MutationRng rng(20261212);
   size_t failures = 0;
-  const size_t mutations = std::min(kMutationsPerTarget, target.replayMutations);
-  for (size_t i = 0; i < mutations && failures < 5; ++i) {
+  for (size_t i = 0; i < kMutationsPerTarget && failures < 5; ++i) {
     const Bytes input = Mutate(seeds[rng.Below(seeds.size())], rng);
     const std::string broken = target.run(input);
     if (!broken.empty()) {

@@ -11,6 +11,7 @@
 #include "resources/archive_format.h"
 #include "resources/picture_codec.h"
 #include "resources/picture_loader.h"
+#include "script/picture_arguments.h"
 #include "shell/game_state.h"
 #include "support/fake_platform.h"
 #include "support/test_support.h"
@@ -18,6 +19,23 @@
 
 namespace hotaru {
 namespace {
+
+// The picture commands as a script gives them: the script reads the argument, the layers take the
+// typed request.
+void ShowPicture(GameState& state, std::string_view argument) {
+  hotaru::ShowPicture(state, ParsePictureArgument(argument));
+}
+void ClearFigures(GameState& state, std::string_view argument) {
+  const ClearFiguresRequest clear = ParseClearFiguresArgument(argument);
+  hotaru::ClearFigures(state, clear.Side, clear.Transition);
+}
+void ShowDirect(GameState& state, std::string_view argument) {
+  const DirectRequest direct = ParseDirectArgument(argument);
+  hotaru::ShowDirect(state, direct.Name, direct.Milliseconds, direct.X, direct.Y);
+}
+void ScrollPicture(GameState& state, std::string_view argument) {
+  hotaru::ScrollPicture(state, ParseScrollArgument(argument));
+}
 
 Bitmap Solid(int w, int h, uint32_t colour) {
   Bitmap b(w, h);
@@ -299,7 +317,7 @@ TEST_F(LayersTest, PutPartLeavesOutCyanAndTheScreen) {
   sheet.At(1, 1)[0] = 255, sheet.At(1, 1)[1] = 255, sheet.At(1, 1)[2] = 0;  // cyan
   Pictures({{"P001", sheet}});
   LoadOverlaySheet(*state, "P001");
-  PutPart(*state, "0,0,4,4,100,50");
+  PutPart(*state, {.X1 = 0, .Y1 = 0, .X2 = 4, .Y2 = 4, .X = 100, .Y = 50});
   EXPECT_EQ(platform.WindowSurface().At(100, 50)[2], 255);
   EXPECT_EQ(platform.WindowSurface().At(101, 51)[2], 0);  // cyan left out
   EXPECT_EQ(platform.WindowSurface().At(104, 50)[2], 0);

@@ -46,7 +46,7 @@ TEST(PeriodicTimer, WakeTimeIsTheEarlierOfTheLimitAndTheNextTick) {
   timer.Start(100, 55);
   EXPECT_EQ(timer.WakeTime(100, 30), 130u);
   EXPECT_EQ(timer.WakeTime(100, 80), 155u);
-  EXPECT_EQ(timer.WakeTime(160, 80), 160u);             // already due: no wait
+  EXPECT_EQ(timer.WakeTime(160, 80), 160u);  // already due: no wait
   EXPECT_EQ(timer.WakeTime(0xFFFFFFF0u, 0x20), 0x10u);  // a limit past the wrap
   timer.Start(100, 0);
   EXPECT_FALSE(timer.Running());

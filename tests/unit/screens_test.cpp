@@ -206,8 +206,8 @@ TEST_F(ScreensTest, ScreenOverlaysDrawOverEveryNewScreenInRegistrationOrder) {
        .BackgroundShown = [](GameState&, std::string_view n) { Note("shown " + std::string(n)); }});
   state().Layers.ComposeSurface.Resize(kScreenWidth, kScreenHeight);
   RefreshScreen(state());
-  ShowPicture(state(), "ABG01");  // named (and noted) before it fails to load: no new screen
-  ShowPicture(state(), "S000");
+  ShowPicture(state(), {"ABG01"});  // named (and noted) before it fails to load: no new screen
+  ShowPicture(state(), {"S000"});
   EXPECT_EQ(Log(), (std::vector<std::string>{"first", "second", "shown ABG01", "first", "second"}));
   EXPECT_EQ(state().Layers.ScreenSurface.At(5, 5)[2], 0xFF);
 }

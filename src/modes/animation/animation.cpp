@@ -4,7 +4,9 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/number_text.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/surface_ops.h"
 #include "platform/platform.h"
 #include "resources/animation_format.h"
@@ -12,9 +14,7 @@
 #include "resources/archive_lookup.h"
 #include "resources/picture_codec.h"
 #include "script/expression.h"
-#include "script/number_text.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -49,10 +49,10 @@ AnimationArgs ParseArgs(GameState& state, std::string_view argument) {
 }
 
 void TraceAnim(GameState& state, std::string_view action, nlohmann::json fields = {}) {
-  if (!Tracing(state)) return;
+  if (!state.Services.Trace) return;
   fields["name"] = sjis::ToUtf8Lossy(state.Anim.Name);
   fields["action"] = action;
-  TraceEvent(state, "anim", std::move(fields));
+  TraceEvent(state.Services.Trace, "anim", std::move(fields));
 }
 
 // Plays one opened, parsed animation.
@@ -88,7 +88,8 @@ const Bitmap* Player::Decode(int i) {
   const Bitmap* picture = nullptr;
   if (stream_.Read(f.Offset, size_t(f.Size), data_)) picture = decoder_.Decode(data_, &error);
   if (!picture) {
-    Trace(state_, 3, "anim " + state_.Anim.Name + ": frame " + std::to_string(i) + ": " + error);
+    Trace(state_.Services.Trace, 3,
+          "anim " + state_.Anim.Name + ": frame " + std::to_string(i) + ": " + error);
   }
   return picture;
 }
@@ -225,7 +226,7 @@ void PlayAnimation(GameState& state, std::string_view argument) {
     parsed = ParseAnimation(head, stream.Size());
   }
   for (const std::string& problem : parsed.Problems)
-    Trace(state, 3, "anim " + state.Anim.Name + ": " + problem);
+    Trace(state.Services.Trace, 3, "anim " + state.Anim.Name + ": " + problem);
   if (!parsed.ok()) {
     TraceAnim(state, "refused", {{"reason", parsed.Error}});
     return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/glyph_cache.h"
 #include "graphics/glyphs.h"
@@ -13,7 +14,6 @@
 #include "script/command_hooks.h"
 #include "script/definition_list.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 
@@ -34,7 +34,7 @@ void RegisterEndRoll(EngineTables& tables) {
 
 void RunEndRoll(GameState& state) {
   if (!LoadDefinition(state, "endroll")) {
-    TraceEvent(state, "endroll", {{"missing", "endroll"}});
+    TraceEvent(state.Services.Trace, "endroll", {{"missing", "endroll"}});
     return;
   }
   PlayEndRoll(state);
@@ -59,7 +59,8 @@ void PlayEndRoll(GameState& state) {
     credits.push_back(std::move(line));
   }
   const int lines = int(credits.size());
-  TraceEvent(state, "endroll", {{"period", period}, {"pictures", pictures}, {"lines", lines}});
+  TraceEvent(state.Services.Trace, "endroll",
+             {{"period", period}, {"pictures", pictures}, {"lines", lines}});
 
   // The credits, white on black without smoothing. The lines start where the visible part of
   // the bitmap starts, and the bitmap holds the last line whole.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/glyphs.h"
 #include "graphics/surface_ops.h"
@@ -17,7 +18,6 @@
 #include "script/variables.h"
 #include "shell/game_state.h"
 #include "system/screens.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -66,7 +66,7 @@ void RunEndingScroll(GameState& state) {
   state.EndingScroll = EndingScrollState{};
   SetGameMode(state, kModeTextRoll);
   if (!LoadDefinition(state, "sroll")) {
-    Trace(state, 3, "sroll: no list sroll");
+    Trace(state.Services.Trace, 3, "sroll: no list sroll");
     SetGameMode(state, kModeScript);
     return;
   }
@@ -74,7 +74,7 @@ void RunEndingScroll(GameState& state) {
   const EndingScrollList list = ParseEndingScrollList(
       ByteView(script.AuxScriptBuffer.data(),
                size_t(std::clamp(script.AuxScriptLength, 0, kScriptBufferSize))));
-  if (list.Cut) Trace(state, 3, "sroll: lines past the 1000th left out");
+  if (list.Cut) Trace(state.Services.Trace, 3, "sroll: lines past the 1000th left out");
   const int lines = int(list.Lines.size());
 
   std::array<Bitmap, kPictures> pictures;
@@ -92,7 +92,7 @@ void RunEndingScroll(GameState& state) {
   ShowEndingPicture(state, pictures[0]);
   ShowOnWindow(state.Layers.ScreenSurface);
   SetMusic(state, kMusic);
-  TraceEvent(state, "sroll", {{"action", "start"}, {"lines", lines}});
+  TraceEvent(state.Services.Trace, "sroll", {{"action", "start"}, {"lines", lines}});
   StartFrameClock(state);
 
   int shown = 0, drawn = -1;
@@ -110,7 +110,8 @@ void RunEndingScroll(GameState& state) {
     if (Stopped(state)) break;
     y += WaitFrame(state, kPixelMs);
   }
-  TraceEvent(state, "sroll", {{"action", "end"}, {"lastRow", drawn}, {"picture", shown}});
+  TraceEvent(state.Services.Trace, "sroll",
+             {{"action", "end"}, {"lastRow", drawn}, {"picture", shown}});
   if (!state.WindowClosed && !platform.TerminateRequested()) {
     y = last;
     DrawTextColumn(text, y);

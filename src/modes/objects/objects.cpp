@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/kernels.h"
 #include "graphics/surface_ops.h"
@@ -10,7 +11,6 @@
 #include "resources/picture_loader.h"
 #include "script/expression.h"
 #include "shell/game_state.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -34,16 +34,16 @@ Placement Evaluated(GameState& state, const ObjectCommand& c, bool withPosition)
 }
 
 void TraceObject(GameState& state, std::string_view action, int32_t slot) {
-  if (!Tracing(state)) return;
+  if (!state.Services.Trace) return;
   nlohmann::json fields = {{"action", action}};
   if (slot >= 0) fields["slot"] = slot;
-  TraceEvent(state, "object", std::move(fields));
+  TraceEvent(state.Services.Trace, "object", std::move(fields));
 }
 
 // The slot of that number; nullptr (traced) outside 0..31.
 ObjectSlot* Slot(GameState& state, const ObjectCommand& c, int32_t n) {
   if (n >= 0 && n < kObjectSlots) return &state.Objects.Slots[size_t(n)];
-  Trace(state, 3, "obj_" + std::string(c.name) + ": no object " + std::to_string(n));
+  Trace(state.Services.Trace, 3, "obj_" + std::string(c.name) + ": no object " + std::to_string(n));
   return nullptr;
 }
 
@@ -51,7 +51,7 @@ void Load(GameState& state, ObjectSlot& slot, const ObjectCommand& c) {
   slot.Allocated = true;
   const std::string name(c.fields.size() > 1 ? c.fields[1] : std::string_view());
   if (!LoadPicture(state, name, slot.Picture)) {
-    Trace(state, 3, "GRA:" + name);
+    Trace(state.Services.Trace, 3, "GRA:" + name);
     return;
   }
   slot.PictureName = name;
@@ -145,7 +145,7 @@ void RunObjectCommand(GameState& state, std::string_view text) {
       if (objects.HasFrameBuffer) ShowOnWindow(objects.FrameBuffer);
       break;
     case ObjectAction::Unknown:
-      Trace(state, 3, "obj_: unknown command " + std::string(text.substr(0, 20)));
+      Trace(state.Services.Trace, 3, "obj_: unknown command " + std::string(text.substr(0, 20)));
       return;
   }
   TraceObject(state, c.name, -1);

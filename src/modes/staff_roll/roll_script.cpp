@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "common/number_text.h"
 #include "common/sjis.h"
-#include "script/number_text.h"
 
 namespace hotaru {
 namespace {

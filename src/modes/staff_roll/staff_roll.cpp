@@ -6,7 +6,9 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "common/number_text.h"
 #include "common/sjis.h"
+#include "common/trace.h"
 #include "graphics/frame_clock.h"
 #include "graphics/glyphs.h"
 #include "graphics/layers.h"
@@ -14,11 +16,10 @@
 #include "modes/staff_roll/roll_panel.h"
 #include "modes/staff_roll/roll_script.h"
 #include "platform/platform.h"
-#include "script/number_text.h"
+#include "script/picture_arguments.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
 #include "system/screens.h"
-#include "tools/dev_trace.h"
 
 namespace hotaru {
 namespace {
@@ -45,8 +46,9 @@ void PrepareTextSource(RollState& roll) {
 }
 
 void TraceRoll(GameState& state, std::string_view command, std::string_view arg) {
-  if (!Tracing(state)) return;
-  TraceEvent(state, "roll", {{"command", std::string(command)}, {"arg", sjis::ToUtf8Lossy(arg)}});
+  if (!state.Services.Trace) return;
+  TraceEvent(state.Services.Trace, "roll",
+             {{"command", std::string(command)}, {"arg", sjis::ToUtf8Lossy(arg)}});
 }
 
 // The panel presented on the window: background, shadow and text.
@@ -135,7 +137,7 @@ void DrawTextLine(GameState& state, std::string_view text) {
                kRollCell);
       DrawText(state, roll.TextSource, 0, kRollCell * slot, c.bytes, kRollTextStyle, 0xFFFFFF);
     }
-    if (lost) Trace(state, 3, "roll: characters past the 96th left out");
+    if (lost) Trace(state.Services.Trace, 3, "roll: characters past the 96th left out");
     roll.ColumnNo = 0;
   } else if (roll.LineNo >= 0 && roll.LineNo < kRollLines) {
     const int y = kRollCell * roll.LineNo;
@@ -143,7 +145,7 @@ void DrawTextLine(GameState& state, std::string_view text) {
              kRollCell);
     DrawText(state, roll.TextSource, 0, y, text, kRollTextStyle, 0xFFFFFF);
   } else {
-    Trace(state, 3, "roll: lines past the 8th left out");
+    Trace(state.Services.Trace, 3, "roll: lines past the 8th left out");
   }
   ++roll.LineNo;
 }
@@ -167,7 +169,7 @@ void RunCommand(GameState& state, const RollLine& line) {
               line.argument);
   switch (line.command) {
     case RollCommand::Gra:
-      ShowPicture(state, line.argument);
+      ShowPicture(state, ParsePictureArgument(line.argument));
       state.SkipRequest = 0;
       break;
     case RollCommand::Music:
@@ -191,7 +193,7 @@ void RunCommand(GameState& state, const RollLine& line) {
       break;
     case RollCommand::Type:
       if (line.first < 1 || line.first > 5) {
-        Trace(state, 3, "roll: no layout " + std::to_string(line.first));
+        Trace(state.Services.Trace, 3, "roll: no layout " + std::to_string(line.first));
         break;
       }
       roll.Layout = line.first;
@@ -214,7 +216,7 @@ void RunCommand(GameState& state, const RollLine& line) {
       state.Vars.S(ColourEffect) = 2;
       break;
     case RollCommand::Unknown:
-      Trace(state, 3, "roll: unknown command " + std::string(line.keyword));
+      Trace(state.Services.Trace, 3, "roll: unknown command " + std::string(line.keyword));
   }
 }
 
@@ -234,7 +236,7 @@ std::string_view NextLine(ScriptState& script) {
 void StartRoll(GameState& state, std::string_view argument) {
   const std::string name = "roll" + std::to_string(ParseLenientInt(argument));
   if (!FindScript(state, name, 0)) {
-    Trace(state, 3, "roll: no script " + name);
+    Trace(state.Services.Trace, 3, "roll: no script " + name);
     return;
   }
   if (!WriteReturnSlot(state)) return;

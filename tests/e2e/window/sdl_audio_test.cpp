@@ -8,10 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/game.h"

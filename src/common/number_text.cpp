@@ -1,4 +1,4 @@
-#include "script/number_text.h"
+#include "common/number_text.h"
 
 namespace hotaru {
 

@@ -1,4 +1,4 @@
-#include "common/definition_text.h"
+#include "script/definition_text.h"
 
 #include <algorithm>
 
