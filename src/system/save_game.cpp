@@ -48,7 +48,15 @@ bool Refuse(GameState& state, int slot, const std::string& why) {
 void Resume(GameState& state, const SaveFile& file, int slot) {
   // The map rebuilds itself when it becomes the mode again (its row's Enter, from V900-V902);
   // the story, and a mode without a row of its own, show the layers of the stored names.
-  const int32_t mode = file.Registers.GameMode;
+  int32_t mode = file.Registers.GameMode;
+  if (state.Tables.Screens.Modes[size_t(mode)].Name.empty()) {
+    // A screen this build does not have (the map before it is there) cannot take the story's
+    // input: the game goes on as the story.
+    Trace(state.Services.Trace, 3,
+          SlotLabel(slot) + "GameMode " + std::to_string(mode) +
+              " has no screen here; loaded as the story");
+    mode = kModeScript;
+  }
   SetGameMode(state, mode);
   if (!CurrentMode(state).Enter) {
     RebuildLayersFromNames(state);

@@ -309,6 +309,34 @@ TEST_F(SaveTest, S026IsAutoLevelBothWays) {
   EXPECT_EQ(S("loaded.json")["S"][26], 4);
 }
 
+TEST_F(SaveTest, ASaveDuringAChoiceOffersTheChoiceAgain) {
+  game.AddScript("main", "「どうする？」\n*select\n{行く\n!V001=1\n{行かない\n!V001=2\n}\nおわり\n\\\n");
+  game.Build();
+  HeadlessRun run = Play(std::string("idle\nstate @/choice.json\n") + kQuickSave +
+                         "wait 400\nclick 400 160\nidle\nstate @/picked.json\n" + kQuickLoad +
+                         "state @/again.json\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(S("choice.json")["InteractionKind"], 1);
+  EXPECT_EQ(S("picked.json")["InteractionKind"], 0);
+  EXPECT_NE(S("picked.json")["V"][1], 0);
+  auto again = S("again.json");
+  EXPECT_EQ(again["InteractionKind"], 1);
+  EXPECT_EQ(again["Choices"], nlohmann::json::array({"行く", "行かない"}));
+  EXPECT_EQ(again["V"][1], 0);
+}
+
+TEST_F(SaveTest, AMapSaveLoadsAsTheStoryWhileTheMapIsNotThere) {
+  game.AddScript("main", "あ\n\\\n");
+  game.Build();
+  ASSERT_EQ(Play(std::string("idle\n") + kQuickSave).exitCode, 0);
+  Bytes slot = ReadBytes(Slot(21));
+  WriteU32(&slot[17506 + 4 * 14], 4);  // GameMode: the map
+  WriteBytes(Slot(21), slot);
+  HeadlessRun run = Play(std::string("idle\n") + kQuickLoad + "state @/loaded.json\n");
+  EXPECT_EQ(S("loaded.json")["GameMode"], 0);
+  EXPECT_EQ(TraceCount(run, "save 21: GameMode 4 has no screen here"), 1);
+}
+
 TEST_F(SaveTest, ABadDateIsRefused) {
   game.AddScript("main", "あ\n\\\n");
   game.Build();
