@@ -30,6 +30,9 @@ constexpr int kSpecialEffects = 10;
 struct CommandHandlers {
   std::array<CommandHandler, kCommandKeywords.size()> ByKeyword{};
   std::array<SpecialEffectHandler, kSpecialEffects> Special{};
+  // The close question (the shell's): asked by gra and anim when the window was asked to close
+  // during their effect. True: quit.
+  bool (*AskToQuit)(GameState&) = nullptr;
 };
 
 // keyword as in command_table.h; an unknown keyword is a programming error (aborts).

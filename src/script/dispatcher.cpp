@@ -19,7 +19,6 @@
 #include "script/special_effects.h"
 #include "script/variables.h"
 #include "shell/game_state.h"
-#include "shell/message_box.h"
 #include "system/skip_auto.h"
 #include "text/choices.h"
 #include "text/message_window.h"
@@ -54,17 +53,11 @@ CommandResult Registered(GameState& state, int k, std::string_view arg, CommandR
   return missing;
 }
 
-// Close question asked when the window was closed during a transition.
-void AskCloseAfterTransition(GameState& state) {
-  Platform& platform = ThePlatform();
-  state.Script.ScriptRunning = false;
-  Bitmap saved = platform.WindowSurface();
-  if (ShowMessageBox(state, "確認", "ゲームを終了しますか？", MessageBoxButtons::OkCancel,
-                     MessageBoxIcon::Question) == MessageBoxAnswer::Ok)
-    state.QuitRequested = true;
-  platform.WindowSurface() = saved;
-  platform.Present();
-  state.Script.ScriptRunning = true;
+// The window was asked to close while an effect held it: the shell's close question now; on OK
+// the main loop closes the window at its next pass.
+void AskCloseAfterEffect(GameState& state) {
+  const auto ask = state.Tables.Commands.AskToQuit;
+  if (ask && ask(state)) state.QuitRequested = true;
 }
 
 CommandResult Gra(GameState& state, std::string_view arg) {
@@ -73,7 +66,7 @@ CommandResult Gra(GameState& state, std::string_view arg) {
   CommandResult result = CommandResult::NextLine;
   if (state.SkipRequest == 1) result = CommandResult::EndStep;
   if (state.SkipRequest == 2) {
-    AskCloseAfterTransition(state);
+    AskCloseAfterEffect(state);
     result = CommandResult::EndStep;
   }
   state.SkipRequest = 0;
@@ -219,17 +212,9 @@ CommandResult Save(GameState& state, std::string_view arg) {
   return Registered(state, kCmdSave, arg, CommandResult::NextLine);
 }
 
-// The story's own state: the F flags and the V values (cleared by "gameinit" and "rec").
-void ClearStoryFlagsAndValues(GameState& state) {
-  auto& flags = state.Vars.Flags;
-  std::fill(flags.begin() + kFlagBytesF, flags.begin() + kFlagBytesF + 128, 0);
-  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
-}
-
 CommandResult GameInit(GameState& state, std::string_view) {
   ClearStoryFlagsAndValues(state);
-  auto& flags = state.Vars.Flags;
-  std::fill(flags.begin() + kFlagBytesT, flags.begin() + kFlagBytesT + 1250, 0);
+  ClearFlagSpace(state, FlagSpace::T);
   return CommandResult::NextLine;
 }
 
@@ -411,7 +396,7 @@ SCREEN(Kaisou, kCmdKaisou, EndStep)
 // An animation holds the window as a transition does: a close asked meanwhile is asked after it.
 CommandResult Anim(GameState& state, std::string_view arg) {
   const CommandResult result = Registered(state, kCmdAnim, arg, CommandResult::EndStep);
-  if (state.SkipRequest == 2) AskCloseAfterTransition(state);
+  if (state.SkipRequest == 2) AskCloseAfterEffect(state);
   state.SkipRequest = 0;
   return result;
 }

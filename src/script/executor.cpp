@@ -8,13 +8,13 @@
 #include "common/sjis.h"
 #include "common/trace.h"
 #include "graphics/layers.h"
+#include "graphics/surface_ops.h"
 #include "script/command_table.h"
 #include "script/dispatcher.h"
 #include "script/expression.h"
 #include "script/picture_arguments.h"
 #include "script/script_memory.h"
 #include "shell/game_state.h"
-#include "shell/main_loop.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
 
@@ -115,7 +115,7 @@ bool PaceCharacter(GameState& state) {
   if (s.CharDelay == 0) return false;
   if ((!s.PageFastForward && state.Settings.Delay == 0 && state.SkipState == 0) ||
       state.AutoLevel != 0) {
-    PBPaint(state);
+    ShowOnWindow(state.Layers.ScreenSurface);  // what PutChar drew, shown now
     if (s.CharDelay >= 2) state.TextWaitTicks = s.CharDelay - 1;
     return true;
   }
@@ -157,7 +157,7 @@ bool HandleTag(GameState& state) {
       endsStep = true;
       break;
     case 5: {
-      // Read at fixed offsets from the start of the line: the tag must begin it. S030 counts
+      // Read at fixed offsets from the start of the line: the tag must begin it. S006 counts
       // the first voice's variants from 1.
       const VoiceCall voice = ParseVoiceCall(line);
       const int64_t variant = state.Vars.S(VoiceVariant);

@@ -19,6 +19,21 @@ int FlagAreaStart(FlagSpace space) {
   return 0;
 }
 
+// The bytes a space occupies in the flag area.
+int FlagAreaSize(FlagSpace space) {
+  switch (space) {
+    case FlagSpace::E:
+      return kFlagBytesSeen - kFlagBytesE;
+    case FlagSpace::Seen:
+      return kFlagBytesReserved - kFlagBytesSeen;
+    case FlagSpace::T:
+      return kFlagBytesF - kFlagBytesT;
+    case FlagSpace::F:
+      return kFlagAreaSize - kFlagBytesF;
+  }
+  return 0;
+}
+
 bool ValidFlag(FlagSpace space, int number) { return number >= 0 && number < FlagCount(space); }
 
 }  // namespace
@@ -41,6 +56,16 @@ void SetFlag(GameState& state, FlagSpace space, int number) {
 void ClearFlag(GameState& state, FlagSpace space, int number) {
   if (!ValidFlag(space, number)) return;
   state.Vars.Flags[size_t(FlagAreaStart(space) + number / 8)] &= uint8_t(~(1u << (number % 8)));
+}
+
+void ClearFlagSpace(GameState& state, FlagSpace space) {
+  const auto first = state.Vars.Flags.begin() + FlagAreaStart(space);
+  std::fill(first, first + FlagAreaSize(space), 0);
+}
+
+void ClearStoryFlagsAndValues(GameState& state) {
+  ClearFlagSpace(state, FlagSpace::F);
+  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
 }
 
 bool TestFlag(const GameState& state, FlagSpace space, int number) {

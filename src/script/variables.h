@@ -19,6 +19,12 @@ void SetFlag(GameState& state, FlagSpace space, int number);
 void ClearFlag(GameState& state, FlagSpace space, int number);
 bool TestFlag(const GameState& state, FlagSpace space, int number);
 
+// Clears every flag of a space, with the unused bits of its last bytes (picture-seen: its 256
+// bytes).
+void ClearFlagSpace(GameState& state, FlagSpace space);
+// The story's own state, cleared by gameinit, rec and start-up: every F flag and every V value.
+void ClearStoryFlagsAndValues(GameState& state);
+
 // The flat value index (V 0-999, P 1000-1999, S 2000-2999, G 3000-3009). Outside 0..3009 Value
 // gives 0 and SetValue does nothing; both return/report whether the index was valid.
 bool ValidValueIndex(int index);

@@ -12,6 +12,7 @@
 #include "resources/archive.h"
 #include "resources/archive_lookup.h"
 #include "script/script_memory.h"
+#include "script/variables.h"
 #include "shell/game_state.h"
 #include "shell/message_box.h"
 #include "shell/settings_store.h"
@@ -144,9 +145,10 @@ void InitialiseGame(GameState& state, const StartupOptions& options) {
   // Clear E, the picture-seen flags and the reserved area after them, F, V and S; P, T and G
   // keep their values.
   auto& flags = state.Vars.Flags;
-  std::fill(flags.begin() + kFlagBytesE, flags.begin() + kFlagBytesT, 0);
-  std::fill(flags.begin() + kFlagBytesF, flags.end(), 0);
-  std::fill(state.Vars.Values.begin() + kValueV, state.Vars.Values.begin() + kValueP, 0);
+  ClearFlagSpace(state, FlagSpace::E);
+  ClearFlagSpace(state, FlagSpace::Seen);
+  std::fill(flags.begin() + kFlagBytesReserved, flags.begin() + kFlagBytesT, 0);
+  ClearStoryFlagsAndValues(state);
   std::fill(state.Vars.Values.begin() + kValueS, state.Vars.Values.begin() + kValueG, 0);
   state.Vars.SaveTable.fill(0);
   state.Vars.S(ClearCount) = state.Settings.Clear;
@@ -206,7 +208,10 @@ bool FormCloseQuery(GameState& state) {
     return false;
   }
   if (state.EffectBusy) return false;
+  return AskToQuit(state);
+}
 
+bool AskToQuit(GameState& state) {
   Platform& platform = ThePlatform();
   // Cancel must leave the script exactly as it was, so the running flag is put back as found
   // (the original set it unconditionally, which woke a script paused by an effect).

@@ -25,6 +25,10 @@ void InitialiseGame(GameState& state, const StartupOptions& options);
 void StartGame(GameState& state);
 // The close query: true when the window may close (asks "ゲームを終了しますか？").
 bool FormCloseQuery(GameState& state);
+// The close question itself, for both close paths (the window's close and the gra command after
+// a transition that a close request cut short): the script paused and the window's picture kept
+// while it is asked, both put back as they were. True: quit.
+bool AskToQuit(GameState& state);
 // Closes the main window through the close query; the message loop then ends.
 void CloseMainWindow(GameState& state);
 // Tear-down after the window closed.

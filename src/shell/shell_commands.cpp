@@ -31,6 +31,7 @@ CommandResult GameClear(GameState& state, std::string_view) {
 void RegisterShellCommands(CommandHandlers& handlers) {
   RegisterCommand(handlers, "exitgame", ExitGame);
   RegisterCommand(handlers, "gameclr", GameClear);
+  handlers.AskToQuit = AskToQuit;
 }
 
 }  // namespace hotaru
